@@ -1,0 +1,31 @@
+// Turns the bytes that a terminal sends for one key press into the key's
+// code, 0 to 255, consuming every byte of that key.
+//
+// Sequences known (all give 0, as extended keys do):
+//   CSI  ESC [ params/intermediates final   cursor keys, F5 and up, Home, End...
+//        ESC [ [ letter                     F1 to F5 on the Linux console
+//   SS3  ESC O letter                       F1 to F4, keypad
+//   Alt  ESC key                            Alt with any key, ESC ESC included
+// A lone ESC is told from the start of a sequence by lone_escape_ms of
+// silence after it.
+#pragma once
+
+#include "terminal_charset.h"
+
+constexpr int no_byte = -1;
+constexpr int wait_forever = -1;
+constexpr int lone_escape_ms = 50;
+// Bytes of one sequence may come apart over ssh or tmux; this is patience
+// enough for them, and only spent once a sequence has begun.
+constexpr int sequence_gap_ms = 100;
+
+struct key_source {
+    // The next byte, or no_byte when none came within timeout_ms.
+    int (*next)(void* context, int timeout_ms);
+    void* context;
+};
+
+// A character sent as several bytes (UTF-8 on a UTF-8 terminal, a double
+// byte on a GB terminal) gives the first byte of its GB2312 form, or 0 where
+// GB2312 lacks it.
+int decode_key(key_source& source, charset_kind charset);
