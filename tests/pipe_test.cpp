@@ -1,0 +1,174 @@
+// The real program with its input from a file or a pipe and its output on a
+// pipe, compared byte for byte.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "support/run_bst.h"
+
+namespace {
+
+std::string read_file(const std::string& name)
+{
+    std::ifstream file(std::string(BST_TEST_DATA) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The program's texts, from its message tables.
+const std::string opening =
+    "\xC7\xEB\xCA\xE4\xC8\xEB"
+    "11"
+    "\xB8\xF6\xCA\xFD\r\n";
+const std::string prompt = "\xC7\xEB\xCA\xE4\xC8\xEBK:";
+const std::string heading =
+    "\r\n\xD5\xE2\xB8\xF6\xB2\xE9\xD5\xD2\xCA\xF7\xB5\xC4\xD6\xD0\xD0\xF2\xB1\xE9\xC0\xFA\xBD\xE1\xB9\xFB\xCA\xC7:\r\n";
+const std::string found = "\xB2\xE9\xD5\xD2\xB3\xC9\xB9\xA6K=";
+const std::string missed = "\xB2\xE9\xD5\xD2\xCA\xA7\xB0\xDC!\xB2\xE5\xC8\xEB";
+
+// The whole output for the turns described as "+K" (K missed and
+// inserted) or "=K" (K found), "=Kx9" for nine such turns, and the listing.
+std::string dialogue(const std::string& turns, const std::string& listing)
+{
+    std::string out = opening;
+    std::istringstream words(turns);
+    for (std::string word; words >> word;) {
+        const auto times = word.find('x');
+        const int count = times == std::string::npos ? 1 : std::stoi(word.substr(times + 1));
+        const std::string message = (word[0] == '+' ? missed : found) + word.substr(1, times - 1) + "\r\n";
+        for (int i = 0; i < count; ++i) {
+            out += prompt + message;
+        }
+    }
+    return out + heading + listing;
+}
+
+TEST(Pipe, WorkedExampleFromAFile)
+{
+    const run_result run = run_bst(read_file("worked_example.in"));
+    EXPECT_EQ(run.output, read_file("worked_example.out"));
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_FALSE(run.timed_out);
+}
+
+TEST(Pipe, WorkedExampleThroughAPipeAndOnOneLine)
+{
+    run_options through_pipe;
+    through_pipe.input = input_kind::pipe;
+    EXPECT_EQ(run_bst(read_file("worked_example.in"), through_pipe).output, read_file("worked_example.out"));
+    EXPECT_EQ(run_bst("50 30 70 30 20 40 60 80 10 90 70\n", through_pipe).output, read_file("worked_example.out"));
+}
+
+TEST(Pipe, TheCompositionHelperMatchesTheExpectedFile)
+{
+    EXPECT_EQ(dialogue("+50 +30 +70 =30 +20 +40 +60 +80 +10 +90 =70", "10  20  30  40  50  60  70  80  90  "),
+              read_file("worked_example.out"));
+}
+
+struct dialogue_case {
+    const char* what;
+    std::string input;
+    std::string turns;
+    std::string listing;
+};
+
+void PrintTo(const dialogue_case& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class Dialogue : public testing::TestWithParam<dialogue_case> {};
+
+TEST_P(Dialogue, WritesExactlyTheseBytes)
+{
+    const dialogue_case& c = GetParam();
+    const run_result run = run_bst(c.input);
+    EXPECT_EQ(run.output, dialogue(c.turns, c.listing)) << c.what;
+    EXPECT_EQ(run.exit_status, 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, Dialogue,
+    testing::Values(dialogue_case{"a letter repeats the last number", "12abc\n", "+12 =12x10", "12  "},
+                    dialogue_case{"decimal only", "0x10\n", "+0 =0x10", "0  "},
+                    dialogue_case{"leading zeros", "007 7\n", "+7 =7x10", "7  "},
+                    dialogue_case{"no first number: 0 is inserted", "", "+0 =0x10", "0  "},
+                    dialogue_case{"a lone sign stores nothing", "- 5\n", "+0 +5 =5x9", "0  5  "},
+                    dialogue_case{"input ends early", "1\n2\n3\n", "+1 +2 +3 =3x8", "1  2  3  "},
+                    dialogue_case{"wrap-around sorts first", "40000 1\n", "+-25536 +1 =1x9", "-25536  1  "},
+                    dialogue_case{"signed extremes", "32767 -32768 65535\n", "+32767 +-32768 +-1 =-1x8",
+                                  "-32768  -1  32767  "},
+                    dialogue_case{"overflow leaves the digits after it", "429496729612\n", "+-1 +12 =12x9", "-1  12  "},
+                    dialogue_case{"Ctrl-Z ends the input", "1 2\x1A 3 4\n", "+1 +2 =2x9", "1  2  "},
+                    dialogue_case{"DOS line ends", "5\r\n-3\r\n", "+5 +-3 =-3x9", "-3  5  "},
+                    dialogue_case{"a twelfth number is never read", "1 2 3 4 5 6 7 8 9 10 11 12\n",
+                                  "+1 +2 +3 +4 +5 +6 +7 +8 +9 +10 +11", "1  2  3  4  5  6  7  8  9  10  11  "},
+                    dialogue_case{"full-width digits are not digits", "3 \xA3\xB4\n", "+3 =3x10", "3  "}));
+
+// A program at the other end of the pipes answers each prompt only once it
+// has seen it: the prompt must not sit in a buffer while the program waits.
+TEST(Pipe, EachPromptArrivesBeforeTheProgramWaits)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    int to_bst[2];
+    int from_bst[2];
+    ASSERT_EQ(pipe2(to_bst, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(from_bst, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        dup2(to_bst[0], STDIN_FILENO);
+        dup2(from_bst[1], STDOUT_FILENO);
+        execl(BST_PATH, BST_PATH, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(to_bst[0]);
+    close(from_bst[1]);
+
+    std::string seen;
+    // Reads until `expected` ends what the program has written, or 5 s pass.
+    const auto wait_for = [&](const std::string& expected) {
+        while (seen.size() < expected.size() ||
+               seen.compare(seen.size() - expected.size(), expected.size(), expected)) {
+            pollfd ready{from_bst[0], POLLIN, 0};
+            if (poll(&ready, 1, 5000) <= 0) {
+                return false;
+            }
+            char chunk[512];
+            const ssize_t got = read(from_bst[0], chunk, sizeof chunk);
+            if (got <= 0) {
+                return false;
+            }
+            seen.append(chunk, static_cast<std::size_t>(got));
+        }
+        return true;
+    };
+    for (int turn = 1; turn <= 11; ++turn) {
+        ASSERT_TRUE(wait_for(prompt)) << "no prompt for turn " << turn;
+        const std::string number = std::to_string(turn * 7 % 11) + "\n";
+        ASSERT_EQ(write(to_bst[1], number.data(), number.size()), static_cast<ssize_t>(number.size()));
+    }
+    EXPECT_TRUE(wait_for("10  "));
+    close(to_bst[1]);
+    close(from_bst[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(Pipe, NoTerminalMeansNoWait)
+{
+    const run_result run = run_bst("1 2 3 4 5 6 7 8 9 10 11\n");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_LT(run.seconds, 2.0);
+}
+
+}  // namespace
