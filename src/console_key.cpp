@@ -33,6 +33,15 @@ void restore_terminal(int when)
     tcsetattr(key_fd, when, &original);
 }
 
+// What the signal does from now on; no other signal is blocked meanwhile.
+void set_action(int signal_number, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
 // Puts the terminal back, then lets the signal end the process as it would
 // have, so the parent sees the same signal.
 void on_ending_signal(int signal_number)
@@ -40,9 +49,9 @@ void on_ending_signal(int signal_number)
     if (in_key_mode != 0) {
         restore_terminal(TCSANOW);
     }
-    std::signal(signal_number, SIG_DFL);
+    set_action(signal_number, SIG_DFL);
     // Blocked while this handler runs; delivered as soon as it returns.
-    std::raise(signal_number);
+    kill(getpid(), signal_number);
 }
 
 // Stops with the terminal as the shell expects it, and takes key mode up
@@ -53,16 +62,14 @@ void on_stop_signal(int /*signal_number*/)
     if (in_key_mode != 0) {
         restore_terminal(TCSANOW);
     }
-    std::signal(SIGTSTP, SIG_DFL);
+    set_action(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    std::raise(SIGTSTP);
+    kill(getpid(), SIGTSTP);
     // Here once continued.
-    struct sigaction again {};
-    again.sa_handler = on_stop_signal;
-    sigaction(SIGTSTP, &again, nullptr);
+    set_action(SIGTSTP, on_stop_signal);
     if (in_key_mode != 0) {
         tcsetattr(key_fd, TCSANOW, &key_settings);
     }
@@ -82,14 +89,11 @@ void on_continue(int /*signal_number*/)
 // A signal that the parent set to be ignored stays ignored.
 void catch_signal(int signal_number, void (*handler)(int))
 {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
     struct sigaction previous {};
     if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
         return;
     }
-    sigaction(signal_number, &action, nullptr);
+    set_action(signal_number, handler);
 }
 
 int open_key_terminal()
@@ -99,7 +103,15 @@ int open_key_terminal()
     }
     // Standard input is a file or a pipe: the key comes from the terminal
     // the user sits at, if there is one.
-    return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || terminal > STDERR_FILENO) {
+        return terminal;
+    }
+    // It took the place of a closed standard stream; moved out of it, so that
+    // output meant for a closed stdout cannot reach the terminal.
+    const int moved = fcntl(terminal, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(terminal);
+    return moved;
 }
 
 int next_key_byte(void* /*context*/, int timeout_ms)

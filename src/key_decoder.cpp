@@ -69,7 +69,12 @@ void rest_of_sequence(key_source& source, charset_kind charset, int introducer)
             c = next(source, sequence_gap_ms);
         }
     } else if (introducer == 'O') {
-        next(source, sequence_gap_ms);
+        // A modifier may come before the final letter: ESC O 2 P is Shift-F1
+        // on some terminals.
+        int c = next(source, sequence_gap_ms);
+        for (int count = 0; c >= '0' && c <= ';' && count < longest_sequence; ++count) {
+            c = next(source, sequence_gap_ms);
+        }
     } else if (introducer == escape) {
         // Alt with a key that sends a sequence: ESC ESC [ A and the like.
         const int c = next(source, sequence_gap_ms);

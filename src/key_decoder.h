@@ -4,7 +4,7 @@
 // Sequences known (all give 0, as extended keys do):
 //   CSI  ESC [ params/intermediates final   cursor keys, F5 and up, Home, End...
 //        ESC [ [ letter                     F1 to F5 on the Linux console
-//   SS3  ESC O letter                       F1 to F4, keypad
+//   SS3  ESC O [modifier] letter            F1 to F4, keypad
 //   Alt  ESC key                            Alt with any key, ESC ESC included
 // A lone ESC is told from the start of a sequence by lone_escape_ms of
 // silence after it.

@@ -1,0 +1,136 @@
+// Key decoding from scripted bytes and silences: the code of each key, and
+// exactly how many bytes of the input it takes.
+#include "key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A silence of ms milliseconds in a script, between two bytes.
+constexpr int quiet(int ms)
+{
+    return -ms;
+}
+
+// What the terminal sends: bytes (0 to 255) and silences, in order.
+struct scripted_terminal {
+    std::vector<int> script;
+    std::size_t position = 0;
+    int silence_spent_ms = 0;
+    std::size_t bytes_taken = 0;
+    int forever_waits = 0;
+};
+
+int scripted_next(void* context, int timeout_ms)
+{
+    auto& terminal = *static_cast<scripted_terminal*>(context);
+    if (timeout_ms == wait_forever) {
+        ++terminal.forever_waits;
+    }
+    while (terminal.position < terminal.script.size()) {
+        const int item = terminal.script[terminal.position];
+        if (item >= 0) {
+            ++terminal.position;
+            ++terminal.bytes_taken;
+            return item;
+        }
+        const int silence_left = -item - terminal.silence_spent_ms;
+        if (timeout_ms != wait_forever && silence_left >= timeout_ms) {
+            terminal.silence_spent_ms += timeout_ms;
+            return no_byte;
+        }
+        ++terminal.position;
+        terminal.silence_spent_ms = 0;
+    }
+    return no_byte;  // nothing more is ever typed
+}
+
+constexpr int esc = 0x1B;
+
+struct key_case {
+    const char* what;
+    charset_kind charset;
+    std::vector<int> sent;
+    int code;
+    std::size_t taken;
+};
+
+void PrintTo(const key_case& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class KeyDecoder : public testing::TestWithParam<key_case> {};
+
+TEST_P(KeyDecoder, GivesTheCodeAndTakesTheWholeKey)
+{
+    const key_case& c = GetParam();
+    scripted_terminal terminal{c.sent};
+    key_source source{scripted_next, &terminal};
+    EXPECT_EQ(decode_key(source, c.charset), c.code);
+    EXPECT_EQ(terminal.bytes_taken, c.taken);
+    // Only the wait for the key itself may be unbounded; a key that stops
+    // half-way must not leave the program waiting for the rest of it.
+    EXPECT_EQ(terminal.forever_waits, 1);
+}
+
+constexpr auto utf8 = charset_kind::utf8;
+constexpr auto gb = charset_kind::gb2312;
+constexpr auto other = charset_kind::other;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyDecoder,
+    testing::Values(
+        key_case{"a letter", utf8, {'a'}, 'a', 1}, key_case{"Enter sends CR", utf8, {'\r'}, 13, 1},
+        key_case{"Ctrl-C", utf8, {3}, 3, 1}, key_case{"Backspace sends DEL", utf8, {0x7F}, 0x7F, 1},
+        key_case{"a letter, then another key", utf8, {'a', 'b'}, 'a', 1},
+
+        key_case{"lone Esc", utf8, {esc}, 27, 1},
+        key_case{"Esc, then a letter 60 ms later", utf8, {esc, quiet(60), 'x'}, 27, 1},
+        key_case{"Esc, then [A 40 ms later, is one key", utf8, {esc, quiet(40), '[', 'A'}, 0, 3},
+        key_case{"Alt-x", utf8, {esc, 'x'}, 0, 2}, key_case{"Esc twice at once (Alt-Esc)", utf8, {esc, esc}, 0, 2},
+
+        key_case{"Up", utf8, {esc, '[', 'A'}, 0, 3}, key_case{"F1 as SS3", utf8, {esc, 'O', 'P'}, 0, 3},
+        key_case{"F5", utf8, {esc, '[', '1', '5', '~'}, 0, 5}, key_case{"Delete", utf8, {esc, '[', '3', '~'}, 0, 4},
+        key_case{"Shift-Up", utf8, {esc, '[', '1', ';', '2', 'A'}, 0, 6},
+        key_case{"Ctrl-F5", utf8, {esc, '[', '1', '5', ';', '5', '~'}, 0, 7},
+        key_case{"F1 on the Linux console", utf8, {esc, '[', '[', 'A'}, 0, 4},
+        key_case{"Shift-F1 as SS3 with a modifier", utf8, {esc, 'O', '2', 'P'}, 0, 4},
+        key_case{"Shift-F1 as SS3 with two parameters", utf8, {esc, 'O', '1', ';', '2', 'P'}, 0, 6},
+        key_case{"Alt-O", utf8, {esc, 'O'}, 0, 2}, key_case{"Alt-Up", utf8, {esc, esc, '[', 'A'}, 0, 4},
+        key_case{"Alt-F1", utf8, {esc, esc, 'O', 'P'}, 0, 4},
+        key_case{"Up, then Down", utf8, {esc, '[', 'A', esc, '[', 'B'}, 0, 3},
+        key_case{"F5 in bytes 30 ms apart", utf8, {esc, '[', quiet(30), '1', quiet(30), '5', quiet(30), '~'}, 0, 5},
+        key_case{"F5 whose end comes too late to belong", utf8, {esc, '[', '1', quiet(150), '5', '~'}, 0, 3},
+
+        key_case{"a Chinese character in UTF-8", utf8, {0xE4, 0xB8, 0xAD}, 0xD6, 3},
+        key_case{"a pinyin letter in UTF-8", utf8, {0xC3, 0xA9}, 0xA8, 2},
+        key_case{"a UTF-8 character in bytes 30 ms apart", utf8, {0xE4, quiet(30), 0xB8, quiet(30), 0xAD}, 0xD6, 3},
+        key_case{"a UTF-8 character, then a letter", utf8, {0xE4, 0xB8, 0xAD, 'a'}, 0xD6, 3},
+        key_case{"a UTF-8 character GB2312 lacks", utf8, {0xE2, 0x82, 0xAC}, 0, 3},
+        key_case{"a four-byte UTF-8 character", utf8, {0xF0, 0x9F, 0x98, 0x80}, 0, 4},
+        key_case{"a UTF-8 character cut short", utf8, {0xE4, 0xB8}, 0, 2},
+        key_case{"Alt with a UTF-8 character", utf8, {esc, 0xE4, 0xB8, 0xAD}, 0, 4},
+
+        key_case{"a GB2312 character on a GB terminal", gb, {0xD6, 0xD0}, 0xD6, 2},
+        key_case{"a four-byte GB18030 character", gb, {0x81, 0x30, 0x81, 0x30}, 0x81, 4},
+        key_case{"a letter on a GB terminal", gb, {'a'}, 'a', 1},
+        key_case{"Up on a GB terminal", gb, {esc, '[', 'A'}, 0, 3},
+
+        key_case{"a high byte on a single-byte terminal", other, {0xE4, 0xB8, 0xAD}, 0xE4, 1},
+        key_case{"Esc on a single-byte terminal", other, {esc}, 27, 1}),
+    [](const testing::TestParamInfo<key_case>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p != '\0'; ++p) {
+            const char c = *p;
+            name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+        }
+        return name;
+    });
+
+}  // namespace

@@ -1,0 +1,400 @@
+// The real program on a pseudo-terminal, used as a person at a terminal uses
+// it: prompts read before numbers are typed, the final key pressed, signals
+// sent while it waits, and the terminal checked afterwards for anything the
+// program left changed or unread.
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The program ends each line with CR LF; the terminal's output processing
+// (ONLCR) turns that LF into CR LF as well.
+const std::string eol = "\r\r\n";
+
+// The program's texts as the terminal shows them in one character set.
+struct screen_texts {
+    std::string opening;
+    std::string prompt;
+    std::string found;
+    std::string missed;
+    std::string heading;
+};
+
+const screen_texts in_utf8{"请输入11个数" + eol, "请输入K:", "查找成功K=", "查找失败!插入",
+                           eol + "这个查找树的中序遍历结果是:" + eol};
+const screen_texts in_gb2312{
+    "\xC7\xEB\xCA\xE4\xC8\xEB"
+    "11"
+    "\xB8\xF6\xCA\xFD" +
+        eol,
+    "\xC7\xEB\xCA\xE4\xC8\xEBK:", "\xB2\xE9\xD5\xD2\xB3\xC9\xB9\xA6K=",
+    "\xB2\xE9\xD5\xD2\xCA\xA7\xB0\xDC!\xB2\xE5\xC8\xEB",
+    eol + "\xD5\xE2\xB8\xF6\xB2\xE9\xD5\xD2\xCA\xF7\xB5\xC4\xD6\xD0\xD0\xF2\xB1\xE9\xC0\xFA\xBD\xE1\xB9\xFB\xCA\xC7:" +
+        eol};
+
+// The locale variables that could outrank the one a test chooses.
+const std::vector<std::string> utf8_locale = {"LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"};
+const std::vector<std::string> c_locale = {"LC_ALL", "LC_CTYPE", "LANG=C"};
+const char* const gb2312_locale_name = "zh_CN.GB2312";
+
+const std::vector<std::string> worked_example = {"50", "30", "70", "30", "20", "40", "60", "80", "10", "90", "70"};
+const std::string worked_example_line = "50 30 70 30 20 40 60 80 10 90 70";
+const std::string worked_example_listing = "10  20  30  40  50  60  70  80  90  ";
+
+pty_options under(const std::vector<std::string>& locale)
+{
+    pty_options options;
+    options.environment = locale;
+    return options;
+}
+
+// The whole screen of the worked example, up to the key wait; echoes[i] is
+// what the terminal echoed after prompt i, if anything.
+std::string worked_example_screen(const screen_texts& texts, const std::vector<std::string>& echoes)
+{
+    std::string screen = texts.opening;
+    std::vector<std::string> seen;
+    for (std::size_t turn = 0; turn < worked_example.size(); ++turn) {
+        const std::string& number = worked_example[turn];
+        const bool found = std::find(seen.begin(), seen.end(), number) != seen.end();
+        seen.push_back(number);
+        screen += texts.prompt;
+        screen += turn < echoes.size() ? echoes[turn] : "";
+        screen += found ? texts.found : texts.missed;
+        screen += number;
+        screen += eol;
+    }
+    return screen + texts.heading + worked_example_listing;
+}
+
+std::string describe(const std::optional<pty_event>& event)
+{
+    if (!event) {
+        return "nothing (still running, killed)";
+    }
+    const char* const kinds[] = {"exited with", "ended by signal", "stopped by signal", "continued by signal"};
+    return std::string(kinds[event->kind]) + " " + std::to_string(event->value);
+}
+
+// Starts the program under a UTF-8 locale and types the worked example on one
+// line; returns once the listing is on the screen and the key is awaited.
+void reach_the_key_wait(pty_session& session)
+{
+    pty_start(session, under(utf8_locale));
+    ASSERT_TRUE(pty_wait_for(session, in_utf8.opening + in_utf8.prompt)) << session.screen;
+    pty_type(session, worked_example_line + "\r");
+    ASSERT_TRUE(pty_wait_for(session, in_utf8.heading + worked_example_listing)) << session.screen;
+}
+
+void expect_end(pty_session& session, pty_event::kind_type kind, int value)
+{
+    const auto end = pty_wait_end(session);
+    EXPECT_TRUE(end && end->kind == kind && end->value == value) << describe(end);
+}
+
+// Nothing of the key shown, nothing of it left for the shell to read, and the
+// terminal's settings as the program found them.
+void expect_terminal_as_found(pty_session& session)
+{
+    EXPECT_EQ(session.screen.substr(session.matched), "") << "written or echoed after the listing";
+    EXPECT_EQ(pty_unread_input(session), "");
+    EXPECT_EQ(settings_difference(session.settings_at_start, pty_settings(session)), "");
+}
+
+TEST(Terminal, EachPromptShowsBeforeTheNumberIsTyped)
+{
+    pty_session session;
+    pty_start(session, under(utf8_locale));
+    std::vector<std::string> echoes;
+    for (const std::string& number : worked_example) {
+        ASSERT_TRUE(pty_wait_for(session, in_utf8.prompt)) << "prompt not shown before the number: " << session.screen;
+        pty_type(session, number + "\r");
+        echoes.push_back(number + "\r\n");
+        ASSERT_TRUE(pty_wait_for(session, number + eol)) << session.screen;
+    }
+    ASSERT_TRUE(pty_wait_for(session, worked_example_listing));
+    EXPECT_EQ(session.screen, worked_example_screen(in_utf8, echoes));
+    pty_type(session, "\r");
+    expect_end(session, pty_event::exited, 13);
+    expect_terminal_as_found(session);
+}
+
+TEST(Terminal, ElevenNumbersOnOneLineBringTheRestAtOnce)
+{
+    pty_session session;
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
+    EXPECT_EQ(session.screen, worked_example_screen(in_utf8, {worked_example_line + "\r\n"}));
+    pty_type(session, "q");
+    expect_end(session, pty_event::exited, 'q');
+    expect_terminal_as_found(session);
+}
+
+// A key as the terminal sends it: in one write, or in two with a gap.
+struct key_case {
+    const char* what;
+    std::string first;
+    std::string second;  // typed 10 ms after first, when not empty
+    int exit_status;
+};
+
+void PrintTo(const key_case& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+std::string test_name(const char* what)
+{
+    std::string name;
+    for (const char* p = what; *p != '\0'; ++p) {
+        const char c = *p;
+        name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+    }
+    return name;
+}
+
+class TerminalKey : public testing::TestWithParam<key_case> {};
+
+TEST_P(TerminalKey, EndsTheProgramWithItsCode)
+{
+    const key_case& c = GetParam();
+    pty_session session;
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
+    if (c.second.empty()) {
+        pty_type(session, c.first);
+    } else {
+        pty_type_apart(session, c.first, 10ms, c.second);
+    }
+    expect_end(session, pty_event::exited, c.exit_status);
+    expect_terminal_as_found(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TerminalKey,
+                         testing::Values(key_case{"Enter", "\r", "", 13}, key_case{"Esc", "\x1B", "", 27},
+                                         key_case{"Ctrl-C", "\x03", "", 3}, key_case{"Ctrl-Z", "\x1A", "", 26},
+                                         key_case{"Ctrl-backslash", "\x1C", "", 28}, key_case{"Ctrl-S", "\x13", "", 19},
+                                         key_case{"Ctrl-Q", "\x11", "", 17}, key_case{"Ctrl-D", "\x04", "", 4},
+                                         key_case{"Ctrl-V", "\x16", "", 22}, key_case{"Ctrl-O", "\x0F", "", 15},
+                                         key_case{"Ctrl-J", "\n", "", 10}, key_case{"Backspace", "\x7F", "", 127},
+                                         key_case{"a letter", "a", "", 'a'}, key_case{"F1", "\x1BOP", "", 0},
+                                         key_case{"Up", "\x1B[A", "", 0}, key_case{"F5", "\x1B[15~", "", 0},
+                                         key_case{"Shift-Up", "\x1B[1;2A", "", 0}, key_case{"Alt-x", "\x1Bx", "", 0},
+                                         key_case{"Up split after Esc", "\x1B", "[A", 0},
+                                         key_case{"F5 split inside", "\x1B[1", "5~", 0},
+                                         key_case{"a Chinese character in UTF-8", "中", "", 0xD6},
+                                         key_case{"a UTF-8 character split", "\xE4\xB8", "\xAD", 0xD6}),
+                         [](const testing::TestParamInfo<key_case>& info) { return test_name(info.param.what); });
+
+// The wait that tells Esc from the start of a sequence must be short: about
+// 50 ms, and never long enough for a person to notice.
+TEST(Terminal, EscEndsTheProgramPromptly)
+{
+    std::vector<double> milliseconds;
+    for (int run = 0; run < 5; ++run) {
+        pty_session session;
+        ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
+        const auto pressed = std::chrono::steady_clock::now();
+        pty_type(session, "\x1B");
+        const auto end = pty_wait_end(session);
+        ASSERT_TRUE(end && end->kind == pty_event::exited && end->value == 27) << describe(end);
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(end->when - pressed).count());
+    }
+    const auto [fastest, slowest] = std::minmax_element(milliseconds.begin(), milliseconds.end());
+    std::printf("Esc to exit: %.1f to %.1f ms over %zu runs\n", *fastest, *slowest, milliseconds.size());
+    RecordProperty("esc_to_exit_slowest_ms", static_cast<int>(*slowest));
+    // Never before the 50 ms that tell it from a sequence; well under half a
+    // second even on a loaded machine.
+    EXPECT_GE(*fastest, 45.0);
+    EXPECT_LT(*slowest, 500.0);
+}
+
+TEST(Terminal, KeysTypedDuringTheDialogueAreNotTheKey)
+{
+    pty_session session;
+    pty_start(session, under(utf8_locale));
+    ASSERT_TRUE(pty_wait_for(session, in_utf8.prompt));
+    // Two numbers too many on the last line, and a key already typed after
+    // it: the program has all of these before it shows the listing.
+    pty_type(session, worked_example_line + " 99 5\rq");
+    ASSERT_TRUE(pty_wait_for(session, in_utf8.heading + worked_example_listing)) << session.screen;
+    pty_type(session, "k");
+    expect_end(session, pty_event::exited, 'k');
+    expect_terminal_as_found(session);
+}
+
+TEST(Terminal, InputFromAFileAndTheKeyFromTheTerminal)
+{
+    pty_session session;
+    pty_options options = under(utf8_locale);
+    options.input_file = worked_example_line + "\n";
+    // Typed before the program ran: not the key either.
+    options.typed_before_start = "x";
+    pty_start(session, options);
+    ASSERT_TRUE(pty_wait_for(session, worked_example_listing)) << session.screen;
+    // Nothing is echoed: each prompt is followed by its search message.
+    EXPECT_EQ(session.screen, "x" + worked_example_screen(in_utf8, {}));
+    pty_type(session, "\r");
+    expect_end(session, pty_event::exited, 13);
+    expect_terminal_as_found(session);
+}
+
+TEST(Terminal, NoControllingTerminalMeansNoWait)
+{
+    pty_session session;
+    pty_options options = under(utf8_locale);
+    options.input_file = worked_example_line + "\n";
+    options.controlling_terminal = false;
+    pty_start(session, options);
+    expect_end(session, pty_event::exited, 0);
+    pty_wait_for(session, worked_example_listing, 1s);
+    EXPECT_EQ(session.screen, worked_example_screen(in_utf8, {}));
+}
+
+TEST(Terminal, ShowsGb2312BytesUnderTheCLocale)
+{
+    pty_session session;
+    pty_options options = under(c_locale);
+    options.input_file = worked_example_line + "\n";
+    pty_start(session, options);
+    ASSERT_TRUE(pty_wait_for(session, worked_example_listing)) << session.screen;
+    EXPECT_EQ(session.screen, worked_example_screen(in_gb2312, {}));
+    pty_type(session, "a");
+    expect_end(session, pty_event::exited, 'a');
+    expect_terminal_as_found(session);
+}
+
+// Asked in a child process: loading a locale leaves glibc allocations that
+// the leak checker would blame on the test.
+bool locale_installed(const char* name)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(newlocale(LC_CTYPE_MASK, name, nullptr) != nullptr ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// bst > file at a UTF-8 terminal: the file gets the GB2312 bytes a pipe
+// gets, and the key still comes from the terminal.
+TEST(Terminal, OutputToAFileStaysGb2312UnderAUtf8Locale)
+{
+    pty_session session;
+    pty_options options = under(utf8_locale);
+    options.output_to_file = true;
+    pty_start(session, options);
+    // No prompt shows; the line waits in the terminal until it is read.
+    pty_type(session, worked_example_line + "\r");
+    ASSERT_TRUE(pty_wait_key_mode(session));
+    pty_type(session, "k");
+    expect_end(session, pty_event::exited, 'k');
+    std::ifstream expected(std::string(BST_TEST_DATA) + "/worked_example.out", std::ios::binary);
+    EXPECT_EQ(pty_output_file(session),
+              std::string(std::istreambuf_iterator<char>(expected), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(session.screen, worked_example_line + "\r\n") << "only the echo of the typed line";
+    EXPECT_EQ(pty_unread_input(session), "");
+    EXPECT_EQ(settings_difference(session.settings_at_start, pty_settings(session)), "");
+}
+
+TEST(Terminal, PassesGb2312ThroughUnderAGb2312Locale)
+{
+    if (!locale_installed(gb2312_locale_name)) {
+        GTEST_SKIP() << gb2312_locale_name << " is not installed (localedef -i zh_CN -f GB2312 " << gb2312_locale_name
+                     << ")";
+    }
+    pty_session session;
+    pty_options options = under({"LC_ALL", "LC_CTYPE", std::string("LANG=") + gb2312_locale_name});
+    options.input_file = worked_example_line + "\n";
+    pty_start(session, options);
+    ASSERT_TRUE(pty_wait_for(session, worked_example_listing)) << session.screen;
+    EXPECT_EQ(session.screen, worked_example_screen(in_gb2312, {}));
+    // 中 typed on a GB2312 terminal: its two bytes are one key.
+    pty_type(session, "\xD6\xD0");
+    expect_end(session, pty_event::exited, 0xD6);
+    expect_terminal_as_found(session);
+}
+
+class TerminalSignal : public testing::TestWithParam<int> {};
+
+// Sent by another process while the key is awaited: the terminal is put back,
+// and the parent sees the program end by that very signal.
+TEST_P(TerminalSignal, RestoresTheTerminalAndEndsByTheSignal)
+{
+    pty_session session;
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
+    ASSERT_NE(settings_difference(session.settings_at_start, pty_settings(session)), "") << "not in key mode";
+    kill(session.program, GetParam());
+    expect_end(session, pty_event::signalled, GetParam());
+    expect_terminal_as_found(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST(Terminal, StopsWithTheTerminalRestoredAndWaitsAgainWhenContinued)
+{
+    pty_session session;
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
+    kill(session.program, SIGTSTP);
+    auto event = pty_wait_event(session);
+    ASSERT_TRUE(event && event->kind == pty_event::stopped && event->value == SIGTSTP) << describe(event);
+    EXPECT_EQ(settings_difference(session.settings_at_start, pty_settings(session)), "") << "while stopped";
+    kill(session.program, SIGCONT);
+    event = pty_wait_event(session);
+    ASSERT_TRUE(event && event->kind == pty_event::continued) << describe(event);
+    ASSERT_TRUE(pty_wait_key_mode(session));
+    pty_type(session, "k");
+    expect_end(session, pty_event::exited, 'k');
+    expect_terminal_as_found(session);
+}
+
+// SIGSTOP cannot be caught; a shell puts its own settings back while the job
+// is stopped, and the program must take key mode up again when continued.
+TEST(Terminal, TakesKeyModeUpAgainAfterAStopItCouldNotSee)
+{
+    pty_session session;
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
+    kill(session.program, SIGSTOP);
+    auto event = pty_wait_event(session);
+    ASSERT_TRUE(event && event->kind == pty_event::stopped && event->value == SIGSTOP) << describe(event);
+    tcsetattr(session.slave, TCSANOW, &session.settings_at_start);
+    kill(session.program, SIGCONT);
+    event = pty_wait_event(session);
+    ASSERT_TRUE(event && event->kind == pty_event::continued) << describe(event);
+    ASSERT_TRUE(pty_wait_key_mode(session));
+    pty_type(session, "\x03");
+    expect_end(session, pty_event::exited, 3);
+    expect_terminal_as_found(session);
+}
+
+// The terminal window closed while the key is awaited: the program must not
+// wait on for ever.
+TEST(Terminal, EndsWhenTheTerminalHangsUp)
+{
+    pty_session session;
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
+    pty_hang_up(session);
+    const auto end = pty_wait_end(session);
+    ASSERT_TRUE(end) << "still waiting after the hang-up";
+    EXPECT_TRUE((end->kind == pty_event::signalled && end->value == SIGHUP) ||
+                (end->kind == pty_event::exited && end->value == 0))
+        << describe(end);
+}
+
+}  // namespace
