@@ -1,0 +1,101 @@
+// The input ending at every byte of the worked example: each run must still
+// be a whole dialogue (the opening, eleven turns, the heading, the listing)
+// that ends at once with status 0.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/dialogue_model.h"
+#include "support/run_bst.h"
+
+namespace {
+
+std::string worked_example_input()
+{
+    std::ifstream file(std::string(BST_TEST_DATA) + "/worked_example.in", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string with_dos_line_ends(const std::string& text)
+{
+    std::string dos;
+    for (const char c : text) {
+        dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return dos;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+void run_every_truncation(const std::string& whole, input_kind kind)
+{
+    ASSERT_GT(whole.size(), 30U);
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
+        const std::string input = whole.substr(0, length);
+        SCOPED_TRACE("input " + testing::PrintToString(input));
+        run_options options;
+        options.input = kind;
+        options.timeout_seconds = 5;
+        const run_result run = run_bst(input, options);
+        ASSERT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(count_of(run.output, texts::prompt), 11U);
+        EXPECT_EQ(count_of(run.output, texts::heading), 1U);
+        // The turns the input could not fill repeat its last number, so the
+        // listing is the model's to the byte.
+        EXPECT_EQ(run.output, model_dialogue(input));
+    }
+}
+
+TEST(Truncation, FromAFileAtEveryByte)
+{
+    run_every_truncation(worked_example_input(), input_kind::file);
+}
+
+// Through a pipe the end comes in a read of its own, after the last bytes.
+TEST(Truncation, ThroughAPipeAtEveryByte)
+{
+    run_every_truncation(worked_example_input(), input_kind::pipe);
+}
+
+// With CR LF line ends the input can also end between the CR and the LF.
+TEST(Truncation, DosLineEndsAtEveryByte)
+{
+    run_every_truncation(with_dos_line_ends(worked_example_input()), input_kind::file);
+}
+
+// Two truncations worked by hand, so that the model is not its own judge.
+TEST(Truncation, HandWorkedCases)
+{
+    const std::string whole = worked_example_input();
+    const std::string in_the_fourth_number = whole.substr(0, whole.find("30\n20") + 1);  // ...70\n3
+    std::string expected = texts::opening;
+    for (const char* key : {"50", "30", "70", "3"}) {
+        expected += texts::prompt + texts::missed + key + "\r\n";
+    }
+    for (int turn = 5; turn <= 11; ++turn) {
+        expected += texts::prompt + texts::found + "3\r\n";
+    }
+    expected += texts::heading + "3  30  50  70  ";
+    EXPECT_EQ(run_bst(in_the_fourth_number).output, expected);
+
+    const std::string in_the_first_number = whole.substr(0, 1);  // 5
+    expected = texts::opening + texts::prompt + texts::missed + "5\r\n";
+    for (int turn = 2; turn <= 11; ++turn) {
+        expected += texts::prompt + texts::found + "5\r\n";
+    }
+    expected += texts::heading + "5  ";
+    EXPECT_EQ(run_bst(in_the_first_number).output, expected);
+}
+
+}  // namespace
