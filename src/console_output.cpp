@@ -17,9 +17,12 @@ enum class destination { undecided, file, terminal };
 
 destination stdout_is = destination::undecided;
 
+// iconv's own "no converter" value: a fixed pointer, not a pointer to const.
+const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr,misc-misplaced-const)
+
 // On a terminal that does not show GB2312 as it is: the converter to its
-// character set; (iconv_t)-1 where the bytes go out unchanged.
-iconv_t to_terminal = reinterpret_cast<iconv_t>(-1);
+// character set; no_converter where the bytes go out unchanged.
+iconv_t to_terminal = no_converter;
 
 char pending[4096];
 std::size_t pending_size = 0;
@@ -57,7 +60,7 @@ void decide_destination()
 // not convert (a locale whose set lacks Chinese) goes out as GB2312.
 void write_to_terminal(char* message, std::size_t size)
 {
-    if (to_terminal != reinterpret_cast<iconv_t>(-1)) {
+    if (to_terminal != no_converter) {
         char converted[message_capacity * 2];
         char* in = message;
         std::size_t in_left = size;

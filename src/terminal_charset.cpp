@@ -39,7 +39,8 @@ const char* codeset = nullptr;
 const char* terminal_codeset()
 {
     if (codeset == nullptr) {
-        std::setlocale(LC_CTYPE, "");
+        // On failure the "C" locale stays, and its codeset serves.
+        (void)std::setlocale(LC_CTYPE, "");
         codeset = nl_langinfo(CODESET);
     }
     return codeset;
@@ -59,7 +60,7 @@ charset_kind terminal_charset()
 int gb2312_lead_byte(const unsigned char* utf8, std::size_t size)
 {
     iconv_t to_gb2312 = iconv_open("GB2312", "UTF-8");
-    if (to_gb2312 == reinterpret_cast<iconv_t>(-1)) {
+    if (to_gb2312 == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr): iconv's error value
         return 0;
     }
     // iconv's interface takes non-const pointers but does not write the input.

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 // has seen it: the prompt must not sit in a buffer while the program waits.
 TEST(Pipe, EachPromptArrivesBeforeTheProgramWaits)
 {
-    std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGPIPE, SIG_IGN);
     int to_bst[2];
     int from_bst[2];
     ASSERT_EQ(pipe2(to_bst, O_CLOEXEC), 0);
@@ -136,8 +136,7 @@ TEST(Pipe, EachPromptArrivesBeforeTheProgramWaits)
     std::string seen;
     // Reads until `expected` ends what the program has written, or 5 s pass.
     const auto wait_for = [&](const std::string& expected) {
-        while (seen.size() < expected.size() ||
-               seen.compare(seen.size() - expected.size(), expected.size(), expected)) {
+        while (!seen.ends_with(expected)) {
             pollfd ready{from_bst[0], POLLIN, 0};
             if (poll(&ready, 1, 5000) <= 0) {
                 return false;
