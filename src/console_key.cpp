@@ -173,9 +173,21 @@ int console_read_key()
     }
     key_source source{next_key_byte, nullptr};
     const int code = decode_key(source, terminal_charset());
+    // Held off meanwhile, so that a continue cannot bring key mode back
+    // between the restore and the flag going down.
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (const int signal_number : ending_signals) {
+        sigaddset(&handled, signal_number);
+    }
+    sigaddset(&handled, SIGTSTP);
+    sigaddset(&handled, SIGCONT);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &handled, &before);
     // TCSAFLUSH also drops any tail of a sequence too slow to be read as
     // one, so that nothing of the key spills into the shell.
     restore_terminal(TCSAFLUSH);
     in_key_mode = 0;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     return code;
 }
