@@ -16,6 +16,7 @@
 
 #include "support/dialogue_model.h"
 #include "support/run_bst.h"
+#include "support/test_helpers.h"
 
 namespace {
 
@@ -152,15 +153,6 @@ struct parsed_dialogue {
     std::vector<turn> turns;
     std::vector<int> listing;
 };
-
-std::size_t count_of(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
-}
 
 // Reads the dialogue's shape from the output: the opening, eleven turns of a
 // prompt and a search message, the heading and listing items to the end.

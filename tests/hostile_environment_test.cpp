@@ -6,21 +6,19 @@
 // can be read.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/dialogue_model.h"
+#include "support/pty_session.h"
 #include "support/run_bst.h"
+#include "support/test_helpers.h"
 
 namespace {
 
-std::string worked_example_input()
-{
-    std::ifstream file(std::string(BST_TEST_DATA) + "/worked_example.in", std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using namespace std::chrono_literals;
 
 // The locale variables that could outrank a test's own choice.
 const std::vector<std::string> plain_locale = {"LC_ALL", "LC_CTYPE", "LANG=C"};
@@ -32,10 +30,15 @@ std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
+// Where the program's standard files point in a case.  With a terminal, a
+// captured output is a file; without one, a pipe.
+enum class stdin_kind { file, closed, directory };
+enum class stdout_kind { captured, closed, full_device, terminal };
+
 struct hostile_case {
     const char* what;
-    input_kind input;
-    output_kind output;
+    stdin_kind input;
+    stdout_kind output;
     std::vector<std::string> environment;
     bool terminal;     // a controlling terminal to read the key from
     std::string keys;  // typed there once the program waits for the key
@@ -47,39 +50,82 @@ void PrintTo(const hostile_case& c, std::ostream* out)
     *out << c.what;
 }
 
-class Hostile : public testing::TestWithParam<hostile_case> {};
-
-// The dialogue appears, exactly, wherever standard output is a pipe or the
-// terminal, and nowhere else.
-TEST_P(Hostile, FinishesQuietlyAndExitsAsItShould)
+void run_without_a_terminal(const hostile_case& c, const std::string& input, const std::string& dialogue)
 {
-    const hostile_case& c = GetParam();
     run_options options;
-    options.input = c.input;
-    options.output = c.output;
+    options.input = c.input == stdin_kind::file     ? input_kind::file
+                    : c.input == stdin_kind::closed ? input_kind::closed
+                                                    : input_kind::directory;
+    options.output = c.output == stdout_kind::captured ? output_kind::pipe
+                     : c.output == stdout_kind::closed ? output_kind::closed
+                                                       : output_kind::full_device;
     options.environment = c.environment;
-    options.controlling_terminal = c.terminal;
-    options.keys = c.keys;
-    const std::string input = worked_example_input();
     const run_result run = run_bst(input, options);
-
-    const bool no_input = c.input == input_kind::closed || c.input == input_kind::directory;
-    const std::string dialogue = model_dialogue(no_input ? "" : input);
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exit_status, c.exit_status);
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(run.output, c.output == output_kind::pipe ? dialogue : "");
-    EXPECT_EQ(run.terminal_output, c.output == output_kind::terminal ? dialogue : "");
+    EXPECT_EQ(run.output, c.output == stdout_kind::captured ? dialogue : "");
 }
 
-constexpr input_kind from_file = input_kind::file;
-constexpr input_kind from_closed = input_kind::closed;
-constexpr input_kind from_directory = input_kind::directory;
-constexpr output_kind to_pipe = output_kind::pipe;
-constexpr output_kind to_closed = output_kind::closed;
-constexpr output_kind to_full = output_kind::full_device;
-constexpr output_kind to_terminal = output_kind::terminal;
+void run_on_a_terminal(const hostile_case& c, const std::string& input, const std::string& dialogue)
+{
+    pty_options options;
+    options.input = c.input == stdin_kind::file     ? pty_input::file
+                    : c.input == stdin_kind::closed ? pty_input::closed
+                                                    : pty_input::directory;
+    options.input_file = input;
+    options.output = c.output == stdout_kind::captured      ? pty_output::file
+                     : c.output == stdout_kind::closed      ? pty_output::closed
+                     : c.output == stdout_kind::full_device ? pty_output::full_device
+                                                            : pty_output::terminal;
+    options.environment = c.environment;
+    options.errors_to_file = true;
+    pty_session session;
+    pty_start(session, options);
+    if (!c.keys.empty()) {
+        ASSERT_TRUE(pty_wait_key_mode(session)) << "no wait for the key; screen: " << session.screen;
+        pty_type(session, c.keys);
+    }
+    const auto end = pty_wait_end(session, 10s);
+    ASSERT_TRUE(end) << "still running after 10 s, killed";
+    EXPECT_EQ(end->kind == pty_event::signalled ? end->value : 0, 0);
+    EXPECT_EQ(end->kind == pty_event::exited ? end->value : -1, c.exit_status);
+    EXPECT_EQ(pty_errors(session), "");
+    EXPECT_EQ(pty_output_file(session), c.output == stdout_kind::captured ? dialogue : "");
+    // The terminal keeps its output processing: CR LF shows as CR CR LF.
+    const std::string screen = c.output == stdout_kind::terminal ? lf_as_cr_lf(dialogue) : "";
+    if (!screen.empty()) {
+        // The last bytes may reach the master side a moment after the end.
+        pty_wait_for(session, screen, 1s);
+    }
+    EXPECT_EQ(session.screen, screen);
+}
+
+class Hostile : public testing::TestWithParam<hostile_case> {};
+
+// The dialogue appears, exactly, wherever standard output is captured or the
+// terminal, and nowhere else.
+TEST_P(Hostile, FinishesQuietlyAndExitsAsItShould)
+{
+    const hostile_case& c = GetParam();
+    const std::string input = read_test_data("worked_example.in");
+    const bool no_input = c.input != stdin_kind::file;
+    const std::string dialogue = model_dialogue(no_input ? "" : input);
+    if (c.terminal) {
+        run_on_a_terminal(c, input, dialogue);
+    } else {
+        run_without_a_terminal(c, input, dialogue);
+    }
+}
+
+constexpr stdin_kind from_file = stdin_kind::file;
+constexpr stdin_kind from_closed = stdin_kind::closed;
+constexpr stdin_kind from_directory = stdin_kind::directory;
+constexpr stdout_kind to_pipe = stdout_kind::captured;
+constexpr stdout_kind to_closed = stdout_kind::closed;
+constexpr stdout_kind to_full = stdout_kind::full_device;
+constexpr stdout_kind to_terminal = stdout_kind::terminal;
 
 // With no terminal at all nobody can press a key, so the status is 0.
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_helpers.h"
+
 namespace {
 
 // A silence of ms milliseconds in a script, between two bytes.
@@ -124,13 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
 
         key_case{"a high byte on a single-byte terminal", other, {0xE4, 0xB8, 0xAD}, 0xE4, 1},
         key_case{"Esc on a single-byte terminal", other, {esc}, 27, 1}),
-    [](const testing::TestParamInfo<key_case>& info) {
-        std::string name;
-        for (const char* p = info.param.what; *p != '\0'; ++p) {
-            const char c = *p;
-            name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
-        }
-        return name;
-    });
+    [](const testing::TestParamInfo<key_case>& info) { return test_name(info.param.what); });
 
 }  // namespace

@@ -8,31 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
+#include "support/dialogue_model.h"
 #include "support/run_bst.h"
+#include "support/test_helpers.h"
 
 namespace {
 
-std::string read_file(const std::string& name)
-{
-    std::ifstream file(std::string(BST_TEST_DATA) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// The program's texts, from its message tables.
-const std::string opening =
-    "\xC7\xEB\xCA\xE4\xC8\xEB"
-    "11"
-    "\xB8\xF6\xCA\xFD\r\n";
-const std::string prompt = "\xC7\xEB\xCA\xE4\xC8\xEBK:";
-const std::string heading =
-    "\r\n\xD5\xE2\xB8\xF6\xB2\xE9\xD5\xD2\xCA\xF7\xB5\xC4\xD6\xD0\xD0\xF2\xB1\xE9\xC0\xFA\xBD\xE1\xB9\xFB\xCA\xC7:\r\n";
-const std::string found = "\xB2\xE9\xD5\xD2\xB3\xC9\xB9\xA6K=";
-const std::string missed = "\xB2\xE9\xD5\xD2\xCA\xA7\xB0\xDC!\xB2\xE5\xC8\xEB";
+using texts::found;
+using texts::heading;
+using texts::missed;
+using texts::opening;
+using texts::prompt;
 
 // The whole output for the turns described as "+K" (K missed and
 // inserted) or "=K" (K found), "=Kx9" for nine such turns, and the listing.
@@ -53,8 +42,8 @@ std::string dialogue(const std::string& turns, const std::string& listing)
 
 TEST(Pipe, WorkedExampleFromAFile)
 {
-    const run_result run = run_bst(read_file("worked_example.in"));
-    EXPECT_EQ(run.output, read_file("worked_example.out"));
+    const run_result run = run_bst(read_test_data("worked_example.in"));
+    EXPECT_EQ(run.output, read_test_data("worked_example.out"));
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_FALSE(run.timed_out);
 }
@@ -63,14 +52,14 @@ TEST(Pipe, WorkedExampleThroughAPipeAndOnOneLine)
 {
     run_options through_pipe;
     through_pipe.input = input_kind::pipe;
-    EXPECT_EQ(run_bst(read_file("worked_example.in"), through_pipe).output, read_file("worked_example.out"));
-    EXPECT_EQ(run_bst("50 30 70 30 20 40 60 80 10 90 70\n", through_pipe).output, read_file("worked_example.out"));
+    EXPECT_EQ(run_bst(read_test_data("worked_example.in"), through_pipe).output, read_test_data("worked_example.out"));
+    EXPECT_EQ(run_bst("50 30 70 30 20 40 60 80 10 90 70\n", through_pipe).output, read_test_data("worked_example.out"));
 }
 
 TEST(Pipe, TheCompositionHelperMatchesTheExpectedFile)
 {
     EXPECT_EQ(dialogue("+50 +30 +70 =30 +20 +40 +60 +80 +10 +90 =70", "10  20  30  40  50  60  70  80  90  "),
-              read_file("worked_example.out"));
+              read_test_data("worked_example.out"));
 }
 
 struct dialogue_case {
@@ -127,6 +116,10 @@ TEST(Pipe, EachPromptArrivesBeforeTheProgramWaits)
         setsid();
         dup2(to_bst[0], STDIN_FILENO);
         dup2(from_bst[1], STDOUT_FILENO);
+        // A test started with stdin closed got a pipe end as fd 0, and a
+        // dup2 onto itself leaves close-on-exec set.
+        fcntl(STDIN_FILENO, F_SETFD, 0);
+        fcntl(STDOUT_FILENO, F_SETFD, 0);
         execl(BST_PATH, BST_PATH, static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -12,13 +12,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/test_helpers.h"
 
 namespace {
 
@@ -159,16 +158,6 @@ void PrintTo(const key_case& c, std::ostream* out)
     *out << c.what;
 }
 
-std::string test_name(const char* what)
-{
-    std::string name;
-    for (const char* p = what; *p != '\0'; ++p) {
-        const char c = *p;
-        name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
-    }
-    return name;
-}
-
 class TerminalKey : public testing::TestWithParam<key_case> {};
 
 TEST_P(TerminalKey, EndsTheProgramWithItsCode)
@@ -242,6 +231,7 @@ TEST(Terminal, InputFromAFileAndTheKeyFromTheTerminal)
 {
     pty_session session;
     pty_options options = under(utf8_locale);
+    options.input = pty_input::file;
     options.input_file = worked_example_line + "\n";
     // Typed before the program ran: not the key either.
     options.typed_before_start = "x";
@@ -258,6 +248,7 @@ TEST(Terminal, NoControllingTerminalMeansNoWait)
 {
     pty_session session;
     pty_options options = under(utf8_locale);
+    options.input = pty_input::file;
     options.input_file = worked_example_line + "\n";
     options.controlling_terminal = false;
     pty_start(session, options);
@@ -270,6 +261,7 @@ TEST(Terminal, ShowsGb2312BytesUnderTheCLocale)
 {
     pty_session session;
     pty_options options = under(c_locale);
+    options.input = pty_input::file;
     options.input_file = worked_example_line + "\n";
     pty_start(session, options);
     ASSERT_TRUE(pty_wait_for(session, worked_example_listing)) << session.screen;
@@ -297,16 +289,14 @@ TEST(Terminal, OutputToAFileStaysGb2312UnderAUtf8Locale)
 {
     pty_session session;
     pty_options options = under(utf8_locale);
-    options.output_to_file = true;
+    options.output = pty_output::file;
     pty_start(session, options);
     // No prompt shows; the line waits in the terminal until it is read.
     pty_type(session, worked_example_line + "\r");
     ASSERT_TRUE(pty_wait_key_mode(session));
     pty_type(session, "k");
     expect_end(session, pty_event::exited, 'k');
-    std::ifstream expected(std::string(BST_TEST_DATA) + "/worked_example.out", std::ios::binary);
-    EXPECT_EQ(pty_output_file(session),
-              std::string(std::istreambuf_iterator<char>(expected), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(pty_output_file(session), read_test_data("worked_example.out"));
     EXPECT_EQ(session.screen, worked_example_line + "\r\n") << "only the echo of the typed line";
     EXPECT_EQ(pty_unread_input(session), "");
     EXPECT_EQ(settings_difference(session.settings_at_start, pty_settings(session)), "");
@@ -320,6 +310,7 @@ TEST(Terminal, PassesGb2312ThroughUnderAGb2312Locale)
     }
     pty_session session;
     pty_options options = under({"LC_ALL", "LC_CTYPE", std::string("LANG=") + gb2312_locale_name});
+    options.input = pty_input::file;
     options.input_file = worked_example_line + "\n";
     pty_start(session, options);
     ASSERT_TRUE(pty_wait_for(session, worked_example_listing)) << session.screen;

@@ -3,38 +3,13 @@
 // that ends at once with status 0.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "support/dialogue_model.h"
 #include "support/run_bst.h"
+#include "support/test_helpers.h"
 
 namespace {
-
-std::string worked_example_input()
-{
-    std::ifstream file(std::string(BST_TEST_DATA) + "/worked_example.in", std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::string with_dos_line_ends(const std::string& text)
-{
-    std::string dos;
-    for (const char c : text) {
-        dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    }
-    return dos;
-}
-
-std::size_t count_of(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
-}
 
 void run_every_truncation(const std::string& whole, input_kind kind)
 {
@@ -59,25 +34,25 @@ void run_every_truncation(const std::string& whole, input_kind kind)
 
 TEST(Truncation, FromAFileAtEveryByte)
 {
-    run_every_truncation(worked_example_input(), input_kind::file);
+    run_every_truncation(read_test_data("worked_example.in"), input_kind::file);
 }
 
 // Through a pipe the end comes in a read of its own, after the last bytes.
 TEST(Truncation, ThroughAPipeAtEveryByte)
 {
-    run_every_truncation(worked_example_input(), input_kind::pipe);
+    run_every_truncation(read_test_data("worked_example.in"), input_kind::pipe);
 }
 
 // With CR LF line ends the input can also end between the CR and the LF.
 TEST(Truncation, DosLineEndsAtEveryByte)
 {
-    run_every_truncation(with_dos_line_ends(worked_example_input()), input_kind::file);
+    run_every_truncation(lf_as_cr_lf(read_test_data("worked_example.in")), input_kind::file);
 }
 
 // Two truncations worked by hand, so that the model is not its own judge.
 TEST(Truncation, HandWorkedCases)
 {
-    const std::string whole = worked_example_input();
+    const std::string whole = read_test_data("worked_example.in");
     const std::string in_the_fourth_number = whole.substr(0, whole.find("30\n20") + 1);  // ...70\n3
     std::string expected = texts::opening;
     for (const char* key : {"50", "30", "70", "3"}) {

@@ -1,11 +1,12 @@
 // Runs bst on a pseudo-terminal under a shell-like parent; see the header.
 #include "support/pty_session.h"
 
+#include "support/test_helpers.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -52,69 +52,58 @@ void default_signals()
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-void apply_environment(const std::vector<std::string>& changes)
+// The child's ends of the program's standard files; -1 for one left closed.
+struct program_files {
+    int terminal;
+    int input;
+    int output;
+    int errors;
+};
+
+// Puts each file in its place.  Moved above the standard descriptors first:
+// when the test runs with one of them closed, a file may sit in another's
+// place, and a dup2 onto itself would leave close-on-exec set.
+void place_files(program_files files)
 {
-    for (const std::string& change : changes) {
-        const auto equals = change.find('=');
-        if (equals == std::string::npos) {
-            unsetenv(change.c_str());
+    for (int* fd : {&files.input, &files.output, &files.errors}) {
+        if (*fd >= 0) {
+            *fd = fcntl(*fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        }
+    }
+    const int targets[] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+    const int sources[] = {files.input, files.output, files.errors};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (sources[i] >= 0) {
+            dup2(sources[i], targets[i]);
         } else {
-            setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
+            close(targets[i]);
         }
     }
 }
 
-// A file in memory holding bytes, read from its start.
-int make_file(const std::string& bytes)
-{
-    const int fd = memfd_create("bst-file", MFD_CLOEXEC);
-    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-        lseek(fd, 0, SEEK_SET) != 0) {
-        throw std::runtime_error("cannot make a file");
-    }
-    return fd;
-}
-
-void write_fully(int fd, const void* data, std::size_t size)
-{
-    const char* next = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = write(fd, next, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        next += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
-[[noreturn]] void run_program(const pty_options& options, int terminal, int input, int output)
+[[noreturn]] void run_program(const pty_options& options, program_files files, char* const* envp)
 {
     if (options.controlling_terminal) {
         // Its own process group, in the foreground, as a shell runs a job.
         setpgid(0, 0);
         set_handler(SIGTTOU, SIG_IGN);
-        tcsetpgrp(terminal, getpid());
+        tcsetpgrp(files.terminal, getpid());
         set_handler(SIGTTOU, SIG_DFL);
     }
-    dup2(input >= 0 ? input : terminal, STDIN_FILENO);
-    dup2(output >= 0 ? output : terminal, STDOUT_FILENO);
-    dup2(terminal, STDERR_FILENO);
+    place_files(files);
     // SIGQUIT would leave core files in the test's directory.
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    apply_environment(options.environment);
-    execl(BST_PATH, BST_PATH, static_cast<char*>(nullptr));
+    char* argv[] = {const_cast<char*>(BST_PATH), nullptr};
+    execve(BST_PATH, argv, envp);
     _exit(127);
 }
 
 // The shell: leads a session on the terminal, runs the program, and reports
 // its pid and then every change of its state through report.
-[[noreturn]] void run_shell(const pty_options& options, int terminal, int input, int output, int report)
+[[noreturn]] void run_shell(const pty_options& options, program_files files, char* const* envp, int report)
 {
+    const int terminal = files.terminal;
     default_signals();
     setsid();
     if (options.controlling_terminal) {
@@ -122,7 +111,7 @@ void write_fully(int fd, const void* data, std::size_t size)
     }
     const pid_t job = fork();
     if (job == 0) {
-        run_program(options, terminal, input, output);
+        run_program(options, files, envp);
     }
     if (options.controlling_terminal) {
         // Also here, so that neither order of the two can leave the job in
@@ -212,7 +201,7 @@ pty_session::~pty_session()
         kill(shell, SIGKILL);
         waitpid(shell, nullptr, 0);
     }
-    for (const int fd : {master, slave, events, output_file}) {
+    for (const int fd : {master, slave, events, output_file, errors_file}) {
         if (fd >= 0) {
             close(fd);
         }
@@ -234,19 +223,58 @@ void pty_start(pty_session& session, const pty_options& options)
     if (pipe2(report, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe");
     }
-    const int input = options.input_file ? make_file(*options.input_file) : -1;
-    if (options.output_to_file) {
-        session.output_file = make_file("");
+    program_files files{session.slave, session.slave, session.slave, session.slave};
+    switch (options.input) {
+        case pty_input::terminal:
+            break;
+        case pty_input::file:
+            files.input = memory_file(options.input_file);
+            break;
+        case pty_input::closed:
+            files.input = -1;
+            break;
+        case pty_input::directory:
+            files.input = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            break;
     }
+    switch (options.output) {
+        case pty_output::terminal:
+            break;
+        case pty_output::file:
+            session.output_file = memory_file("");
+            files.output = session.output_file;
+            break;
+        case pty_output::closed:
+            files.output = -1;
+            break;
+        case pty_output::full_device:
+            files.output = open("/dev/full", O_WRONLY | O_CLOEXEC);
+            break;
+    }
+    if (options.errors_to_file) {
+        session.errors_file = memory_file("");
+        files.errors = session.errors_file;
+    }
+    if ((options.input == pty_input::directory && files.input < 0) ||
+        (options.output == pty_output::full_device && files.output < 0)) {
+        throw std::runtime_error("cannot open the program's standard files");
+    }
+    // Made before the fork: the children only place files and exec.
+    const std::vector<std::string> environment = changed_environment(options.environment);
+    const std::vector<char*> envp = environment_pointers(environment);
     session.shell = fork();
     if (session.shell == 0) {
         close(session.master);
         close(report[0]);
-        run_shell(options, session.slave, input, session.output_file, report[1]);
+        run_shell(options, files, envp.data(), report[1]);
     }
     close(report[1]);
-    if (input >= 0) {
-        close(input);
+    const bool input_opened_here = options.input == pty_input::file || options.input == pty_input::directory;
+    if (input_opened_here && files.input >= 0) {
+        close(files.input);
+    }
+    if (options.output == pty_output::full_device && files.output >= 0) {
+        close(files.output);
     }
     session.events = report[0];
     pollfd started{session.events, POLLIN, 0};
@@ -361,15 +389,28 @@ std::string pty_unread_input(pty_session& session)
     return unread;
 }
 
-std::string pty_output_file(const pty_session& session)
+namespace {
+
+std::string file_contents(int fd)
 {
     std::string contents;
     char chunk[4096];
-    for (ssize_t got;
-         (got = pread(session.output_file, chunk, sizeof chunk, static_cast<off_t>(contents.size()))) > 0;) {
+    for (ssize_t got; fd >= 0 && (got = pread(fd, chunk, sizeof chunk, static_cast<off_t>(contents.size()))) > 0;) {
         contents.append(chunk, static_cast<std::size_t>(got));
     }
     return contents;
+}
+
+}  // namespace
+
+std::string pty_output_file(const pty_session& session)
+{
+    return file_contents(session.output_file);
+}
+
+std::string pty_errors(const pty_session& session)
+{
+    return file_contents(session.errors_file);
 }
 
 void pty_hang_up(pty_session& session)

@@ -15,15 +15,23 @@
 #include <string_view>
 #include <vector>
 
+// Where the program's standard input and output point.
+enum class pty_input { terminal, file, closed, directory };
+enum class pty_output { terminal, file, closed, full_device };
+
 struct pty_options {
     // "NAME=value" to set, or "NAME" to remove, on top of this environment.
     std::vector<std::string> environment;
-    // Standard input from a file holding these bytes instead of the terminal.
-    std::optional<std::string> input_file;
-    // Standard output to a file instead of the terminal (see pty_output_file).
-    bool output_to_file = false;
-    // Without one (a session with no terminal, as under setsid), standard
-    // output still goes to the pseudo-terminal but no key can be read.
+    pty_input input = pty_input::terminal;
+    std::string input_file;  // the file's bytes, with pty_input::file
+    // A file's contents show in pty_output_file.
+    pty_output output = pty_output::terminal;
+    // Standard error to a file of its own (see pty_errors) instead of the
+    // terminal.
+    bool errors_to_file = false;
+    // Without one (a session with no terminal, as under setsid) the program
+    // has no /dev/tty: it can still read a key from standard input when that
+    // is the pseudo-terminal, but with input from a file none can be read.
     bool controlling_terminal = true;
     // Typed on the terminal before the program starts.
     std::string typed_before_start;
@@ -42,6 +50,7 @@ struct pty_session {
     int slave = -1;  // held by the test, so the terminal outlives the program
     int events = -1;
     int output_file = -1;
+    int errors_file = -1;
     pid_t shell = -1;
     pid_t program = -1;
     bool ended = false;
@@ -92,8 +101,11 @@ termios pty_settings(const pty_session& session);
 // as they were.
 std::string pty_unread_input(pty_session& session);
 
-// What the program wrote to its output file, with output_to_file.
+// What the program wrote to its output file, with pty_output::file.
 std::string pty_output_file(const pty_session& session);
+
+// What the program wrote to standard error, with errors_to_file.
+std::string pty_errors(const pty_session& session);
 
 // Closes the terminal's master side: the terminal hangs up.
 void pty_hang_up(pty_session& session);

@@ -1,0 +1,105 @@
+// The pieces the tests and their support code share; see the header.
+#include "support/test_helpers.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+std::string read_test_data(const std::string& name)
+{
+    std::ifstream file(std::string(BST_TEST_DATA) + "/" + name, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error("cannot read test data " + name);
+    }
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::size_t count_of(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+std::string lf_as_cr_lf(const std::string& text)
+{
+    std::string converted;
+    for (const char c : text) {
+        if (c == '\n') {
+            converted += '\r';
+        }
+        converted += c;
+    }
+    return converted;
+}
+
+std::string test_name(const char* what)
+{
+    std::string name;
+    for (const char* p = what; *p != '\0'; ++p) {
+        const char c = *p;
+        name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+    }
+    return name;
+}
+
+std::vector<std::string> changed_environment(const std::vector<std::string>& changes)
+{
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        environment.emplace_back(*variable);
+    }
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(environment,
+                      [&](const std::string& v) { return v.compare(0, name.size() + 1, name + "=") == 0; });
+        if (change.size() > name.size()) {
+            environment.push_back(change);
+        }
+    }
+    return environment;
+}
+
+std::vector<char*> environment_pointers(const std::vector<std::string>& environment)
+{
+    std::vector<char*> pointers;
+    pointers.reserve(environment.size() + 1);
+    for (const std::string& variable : environment) {
+        pointers.push_back(const_cast<char*>(variable.c_str()));
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+int memory_file(const std::string& bytes)
+{
+    const int fd = memfd_create("bst-file", MFD_CLOEXEC);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        lseek(fd, 0, SEEK_SET) != 0) {
+        throw std::runtime_error("cannot make a file");
+    }
+    return fd;
+}
+
+void write_fully(int fd, const void* data, std::size_t size)
+{
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, next, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        next += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
