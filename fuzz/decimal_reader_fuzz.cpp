@@ -1,8 +1,7 @@
 // libFuzzer target for the number read.  Every input is read to its end twice,
 // once as one whole window and once in small chunks through the refill
 // callback, and each read is checked against a model written another way:
-// the input is first turned into its text (carriage returns out, cut at the
-// first 0x1A), numbers are taken as digit strings, and their values come
+// the input is first turned into its text (cut at the first 0x1A), numbers are taken as digit strings, and their values come
 // from 64-bit arithmetic.  Checked on every read: the outcome, the value
 // stored or left alone, exactly how far the read went, and that it pulled no
 // more input than it needed.  AddressSanitizer catches any look past a
@@ -19,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "decimal_reader.h"
+#include "console/decimal_reader.h"
 
 namespace {
 
@@ -54,10 +53,8 @@ model_text make_text(const unsigned char* data, std::size_t size)
     m.cut = mark == nullptr ? size : static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - data);
     m.cut_by_mark = mark != nullptr;
     for (std::size_t i = 0; i < m.cut; ++i) {
-        if (data[i] != '\r') {
-            m.text.push_back(static_cast<char>(data[i]));
-            m.raw.push_back(i);
-        }
+        m.text.push_back(static_cast<char>(data[i]));
+        m.raw.push_back(i);
     }
     return m;
 }

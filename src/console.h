@@ -6,14 +6,14 @@
 
 #include <cstdint>
 
-#include "decimal_reader.h"
+#include "console/decimal_reader.h"
 
 // Writes one GB2312 message to standard output.  format holds at most one
 // "%d", which writes value in decimal; each "\n" goes out as CR LF.
 void console_print(const char* format, std::int16_t value = 0);
 
 // Reads one number from standard input into value, by the rules in
-// decimal_reader.h.  All output is flushed before the program waits for input.
+// console/decimal_reader.h.  All output is flushed before the program waits for input.
 read_outcome console_read_number(std::int16_t& value);
 
 // Puts the terminal into key mode and drops the keys typed so far.  Called

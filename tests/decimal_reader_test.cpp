@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "decimal_reader.h"
+#include "console/decimal_reader.h"
 
 namespace {
 
@@ -99,12 +99,19 @@ INSTANTIATE_TEST_SUITE_P(
                     read_case{"-abc", no_digit, untouched, "abc"}, read_case{"- 5", no_digit, untouched, " 5"},
                     read_case{"+-5", no_digit, untouched, "-5"}, read_case{"\x80", no_digit, untouched, "\x80"}));
 
-// Text mode: carriage returns vanish and Ctrl-Z ends everything.
-INSTANTIATE_TEST_SUITE_P(TextMode, ReadOne,
+// A carriage return is white space: it ends a number and is skipped before
+// one, so CR-only and CR LF line ends both read as line ends.
+INSTANTIATE_TEST_SUITE_P(CarriageReturn, ReadOne,
+                         testing::Values(read_case{"5\r0", stored, 5, "\r0"}, read_case{"\r\r7", stored, 7, ""},
+                                         read_case{"-\r5", no_digit, untouched, "\r5"},
+                                         read_case{"\r\n12\r\n", stored, 12, "\r\n"},
+                                         read_case{"50\r30\r", stored, 50, "\r30\r"}));
+
+// Ctrl-Z ends everything; so does the end of the bytes.
+INSTANTIATE_TEST_SUITE_P(EndOfInput, ReadOne,
                          testing::Values(read_case{"", end_of_input, untouched, ""},
                                          read_case{" \r\n\t", end_of_input, untouched, ""},
-                                         read_case{"-", end_of_input, untouched, ""}, read_case{"1\r2", stored, 12, ""},
-                                         read_case{"\r\n12\r\n", stored, 12, "\n"},
+                                         read_case{"-", end_of_input, untouched, ""},
                                          read_case{"12\x1A"
                                                    "34",
                                                    stored, 12, ""},
@@ -126,16 +133,32 @@ TEST(ReadMany, StopperRepeatsForEveryLaterRead)
     }
 }
 
-TEST(ReadMany, SignThenSpaceThenNumber)
+// The sign is consumed and the white space after it stops the read; the
+// next read skips it.  A CR stops it as a space does.
+TEST(ReadMany, SignThenWhiteSpaceThenNumber)
 {
-    const std::string input = "- 5";
-    text_stream stream = whole(input);
-    std::int16_t value = untouched;
-    EXPECT_EQ(read_decimal(stream, value), no_digit);
-    EXPECT_EQ(read_decimal(stream, value), stored);
-    EXPECT_EQ(value, 5);
-    EXPECT_EQ(read_decimal(stream, value), end_of_input);
-    EXPECT_EQ(value, 5);
+    for (const std::string input : {"- 5", "-\r5"}) {
+        text_stream stream = whole(input);
+        std::int16_t value = untouched;
+        EXPECT_EQ(read_decimal(stream, value), no_digit) << testing::PrintToString(input);
+        EXPECT_EQ(read_decimal(stream, value), stored);
+        EXPECT_EQ(value, 5);
+        EXPECT_EQ(read_decimal(stream, value), end_of_input);
+        EXPECT_EQ(value, 5);
+    }
+}
+
+// CR-only, CR LF and LF line ends give the same numbers.
+TEST(ReadMany, EveryKindOfLineEndSeparatesNumbers)
+{
+    for (const std::string input : {"50\r30\r-7\r", "50\r\n30\r\n-7\r\n", "50\n30\n-7\n"}) {
+        text_stream stream = whole(input);
+        std::vector<std::int16_t> values;
+        for (std::int16_t value = 0; read_decimal(stream, value) == stored;) {
+            values.push_back(value);
+        }
+        EXPECT_EQ(values, (std::vector<std::int16_t>{50, 30, -7})) << testing::PrintToString(input);
+    }
 }
 
 // A source that hands out one byte at a time and, like a terminal after

@@ -232,12 +232,7 @@ std::int64_t key_of(const std::string& run, bool minus)
 // has stored one.
 std::set<std::int64_t> possible_keys(const std::string& input)
 {
-    std::string text;
-    for (const char c : input.substr(0, input.find('\x1A'))) {
-        if (c != '\r') {
-            text += c;
-        }
-    }
+    const std::string text = input.substr(0, input.find('\x1A'));
     std::set<std::int64_t> keys{0};
     constexpr const char* digits = "0123456789";
     for (std::size_t begin = text.find_first_of(digits); begin != std::string::npos;) {

@@ -94,7 +94,8 @@ void run_on_a_terminal(const hostile_case& c, const std::string& input, const st
     EXPECT_EQ(pty_errors(session), "");
     EXPECT_EQ(pty_output_file(session), c.output == stdout_kind::captured ? dialogue : "");
     // The terminal keeps its output processing: CR LF shows as CR CR LF.
-    const std::string screen = c.output == stdout_kind::terminal ? lf_as_cr_lf(dialogue) : "";
+    // Every locale here is C, or falls back to it, and is shown UTF-8.
+    const std::string screen = c.output == stdout_kind::terminal ? lf_as_cr_lf(gb2312_as_utf8(dialogue)) : "";
     if (!screen.empty()) {
         // The last bytes may reach the master side a moment after the end.
         pty_wait_for(session, screen, 1s);
@@ -141,9 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                     hostile_case{"TERM unset", from_file, to_pipe, plus(plain_locale, {"TERM"}), false, "", 0},
                     hostile_case{"TERM dumb", from_file, to_pipe, plus(plain_locale, {"TERM=dumb"}), false, "", 0}));
 
-// With a controlling terminal the key is read from it (Enter gives 13).  On a
-// locale whose character set lacks Chinese (C, or one that does not exist
-// and so falls back to C) the terminal shows the GB2312 bytes as they are.
+// With a controlling terminal the key is read from it (Enter gives 13).  A
+// locale that does not exist falls back to C, and the terminal is shown
+// UTF-8 as under C.
 INSTANTIATE_TEST_SUITE_P(
     WithATerminal, Hostile,
     testing::Values(hostile_case{"LANG does not exist, output on the terminal", from_file, to_terminal, bogus_locale,

@@ -1,6 +1,6 @@
 // Key decoding from scripted bytes and silences: the code of each key, and
 // exactly how many bytes of the input it takes.
-#include "key_decoder.h"
+#include "console/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +54,20 @@ int scripted_next(void* context, int timeout_ms)
 
 constexpr int esc = 0x1B;
 
+// The platform's converter stands apart from the decoder; this one knows the
+// characters below, as iconv would convert them.
+int known_gb2312_lead_byte(const unsigned char* utf8, std::size_t size)
+{
+    const std::string character(reinterpret_cast<const char*>(utf8), size);
+    if (character == "\xE4\xB8\xAD") {  // 中, D6 D0
+        return 0xD6;
+    }
+    if (character == "\xC3\xA9") {  // é, A8 A6
+        return 0xA8;
+    }
+    return 0;
+}
+
 struct key_case {
     const char* what;
     charset_kind charset;
@@ -73,7 +87,7 @@ TEST_P(KeyDecoder, GivesTheCodeAndTakesTheWholeKey)
 {
     const key_case& c = GetParam();
     scripted_terminal terminal{c.sent};
-    key_source source{scripted_next, &terminal};
+    key_source source{scripted_next, &terminal, known_gb2312_lead_byte};
     EXPECT_EQ(decode_key(source, c.charset), c.code);
     EXPECT_EQ(terminal.bytes_taken, c.taken);
     // Only the wait for the key itself may be unbounded; a key that stops

@@ -50,7 +50,6 @@ const screen_texts in_gb2312{
 
 // The locale variables that could outrank the one a test chooses.
 const std::vector<std::string> utf8_locale = {"LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"};
-const std::vector<std::string> c_locale = {"LC_ALL", "LC_CTYPE", "LANG=C"};
 const char* const gb2312_locale_name = "zh_CN.GB2312";
 
 const std::vector<std::string> worked_example = {"50", "30", "70", "30", "20", "40", "60", "80", "10", "90", "70"};
@@ -257,18 +256,23 @@ TEST(Terminal, NoControllingTerminalMeansNoWait)
     EXPECT_EQ(session.screen, worked_example_screen(in_utf8, {}));
 }
 
-TEST(Terminal, ShowsGb2312BytesUnderTheCLocale)
+// Under C or POSIX the terminal is all but surely a UTF-8 one: ASCII
+// cannot show Chinese, and GB2312 bytes would show as garbage there.
+TEST(Terminal, ShowsUtf8UnderTheCLocale)
 {
-    pty_session session;
-    pty_options options = under(c_locale);
-    options.input = pty_input::file;
-    options.input_file = worked_example_line + "\n";
-    pty_start(session, options);
-    ASSERT_TRUE(pty_wait_for(session, worked_example_listing)) << session.screen;
-    EXPECT_EQ(session.screen, worked_example_screen(in_gb2312, {}));
-    pty_type(session, "a");
-    expect_end(session, pty_event::exited, 'a');
-    expect_terminal_as_found(session);
+    for (const char* plain : {"LANG=C", "LANG=POSIX"}) {
+        pty_session session;
+        pty_options options = under({"LC_ALL", "LC_CTYPE", plain});
+        options.input = pty_input::file;
+        options.input_file = worked_example_line + "\n";
+        pty_start(session, options);
+        ASSERT_TRUE(pty_wait_for(session, worked_example_listing)) << plain << ": " << session.screen;
+        EXPECT_EQ(session.screen, worked_example_screen(in_utf8, {})) << plain;
+        // 中 typed there is read as UTF-8 too.
+        pty_type(session, "中");
+        expect_end(session, pty_event::exited, 0xD6);
+        expect_terminal_as_found(session);
+    }
 }
 
 // Asked in a child process: loading a locale leaves glibc allocations that

@@ -1,7 +1,7 @@
 #include "recording_console.h"
 
 #include "console.h"
-#include "message_format.h"
+#include "console/message_format.h"
 
 std::string console_written;
 

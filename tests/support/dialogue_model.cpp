@@ -7,16 +7,10 @@ namespace {
 constexpr int turns = 11;
 constexpr std::uint64_t largest_magnitude = 4294967295;
 
-// The text the reads see: carriage returns gone, nothing from 0x1A on.
+// The text the reads see: nothing from 0x1A on.
 std::string text_of(const std::string& input)
 {
-    std::string text;
-    for (const char c : input.substr(0, input.find('\x1A'))) {
-        if (c != '\r') {
-            text += c;
-        }
-    }
-    return text;
+    return input.substr(0, input.find('\x1A'));
 }
 
 std::int16_t low_16_bits(std::int64_t v)

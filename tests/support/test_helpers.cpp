@@ -1,6 +1,7 @@
 // The pieces the tests and their support code share; see the header.
 #include "support/test_helpers.h"
 
+#include <iconv.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -37,6 +38,23 @@ std::string lf_as_cr_lf(const std::string& text)
         }
         converted += c;
     }
+    return converted;
+}
+
+std::string gb2312_as_utf8(const std::string& text)
+{
+    iconv_t to_utf8 = iconv_open("UTF-8", "GB2312");
+    std::string converted(text.size() * 2, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
+    char* out = converted.data();
+    std::size_t out_left = converted.size();
+    const std::size_t result = iconv(to_utf8, &in, &in_left, &out, &out_left);
+    iconv_close(to_utf8);
+    if (result == static_cast<std::size_t>(-1)) {
+        throw std::runtime_error("not GB2312 text");
+    }
+    converted.resize(converted.size() - out_left);
     return converted;
 }
 

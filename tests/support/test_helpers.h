@@ -17,6 +17,9 @@ std::size_t count_of(const std::string& text, const std::string& part);
 // keeps its output processing (ONLCR) shows for LF.
 std::string lf_as_cr_lf(const std::string& text);
 
+// GB2312 text as UTF-8, as a UTF-8 terminal shows it.
+std::string gb2312_as_utf8(const std::string& text);
+
 // A description turned into a test name: letters and digits kept, anything
 // else an underscore.
 std::string test_name(const char* what);

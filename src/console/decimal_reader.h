@@ -14,8 +14,9 @@
 //   unread, and a sign read before it is consumed.
 // - End of input: nothing is stored.
 //
-// The stream is read as text: carriage returns are dropped, and 0x1A (Ctrl-Z)
-// ends the input.  Once ended, the input stays ended.
+// 0x1A (Ctrl-Z) ends the input, and once ended the input stays ended.  A
+// carriage return is white space like the rest: dropping it instead would
+// glue "50" CR "30" into 5030, and CR LF line ends read the same either way.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <langinfo.h>
 
 #include <clocale>
+#include <cstring>
 
 namespace {
 
@@ -39,9 +40,12 @@ const char* codeset = nullptr;
 const char* terminal_codeset()
 {
     if (codeset == nullptr) {
-        // On failure the "C" locale stays, and its codeset serves.
-        (void)std::setlocale(LC_CTYPE, "");
-        codeset = nl_langinfo(CODESET);
+        // On failure the "C" locale stays.  Its codeset (ASCII) cannot show
+        // Chinese, and a terminal today that runs under it is almost always
+        // a UTF-8 one, so it is shown UTF-8.
+        const char* locale = std::setlocale(LC_CTYPE, "");
+        const bool plain = locale == nullptr || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0;
+        codeset = plain ? "UTF-8" : nl_langinfo(CODESET);
     }
     return codeset;
 }

@@ -3,7 +3,6 @@
 
 namespace {
 
-constexpr unsigned char carriage_return = 0x0D;
 constexpr unsigned char end_of_file_mark = 0x1A;
 
 bool is_space(int c)
@@ -30,8 +29,6 @@ int text_peek(text_stream& stream)
         const unsigned char c = *stream.next;
         if (c == end_of_file_mark) {
             stream.ended = true;
-        } else if (c == carriage_return) {
-            ++stream.next;
         } else {
             return c;
         }

@@ -13,9 +13,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include "../backend.h"
+#include "../key_decoder.h"
 #include "console.h"
-#include "console_output.h"
-#include "key_decoder.h"
 #include "terminal_charset.h"
 
 namespace {
@@ -171,7 +171,7 @@ int console_read_key()
     if (in_key_mode == 0) {
         return 0;  // nobody can press a key
     }
-    key_source source{next_key_byte, nullptr};
+    key_source source{next_key_byte, nullptr, gb2312_lead_byte};
     const int code = decode_key(source, terminal_charset());
     // Held off meanwhile, so that a continue cannot bring key mode back
     // between the restore and the flag going down.

@@ -42,7 +42,7 @@ int multibyte_character(key_source& source, charset_kind charset, int lead)
             }
             bytes[i] = static_cast<unsigned char>(c);
         }
-        return gb2312_lead_byte(bytes, static_cast<std::size_t>(count) + 1);
+        return source.gb2312_lead_byte(bytes, static_cast<std::size_t>(count) + 1);
     }
     if (charset == charset_kind::gb2312 && lead >= 0x81 && lead <= 0xFE) {
         const int second = next(source, sequence_gap_ms);

@@ -3,11 +3,7 @@
 
 #include <cstddef>
 
-enum class charset_kind {
-    gb2312,  // shows GB2312 bytes as they are (GB2312, EUC-CN, GBK, GB18030)
-    utf8,
-    other,
-};
+#include "../key_decoder.h"
 
 // Asks the environment's locale (LC_CTYPE) once, on first use; before that
 // the program stays in the "C" locale, which nothing in it depends on.

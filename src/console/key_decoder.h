@@ -10,7 +10,7 @@
 // silence after it.
 #pragma once
 
-#include "terminal_charset.h"
+#include <cstddef>
 
 constexpr int no_byte = -1;
 constexpr int wait_forever = -1;
@@ -19,10 +19,20 @@ constexpr int lone_escape_ms = 50;
 // enough for them, and only spent once a sequence has begun.
 constexpr int sequence_gap_ms = 100;
 
+// How the terminal sends a character that is not ASCII.
+enum class charset_kind {
+    gb2312,  // as GB2312 bytes (GB2312, EUC-CN, GBK, GB18030)
+    utf8,
+    other,
+};
+
 struct key_source {
     // The next byte, or no_byte when none came within timeout_ms.
     int (*next)(void* context, int timeout_ms);
     void* context;
+    // The first byte of the GB2312 form of one UTF-8 character, or 0 where
+    // GB2312 lacks it: the platform's converter, passed in.
+    int (*gb2312_lead_byte)(const unsigned char* utf8, std::size_t size);
 };
 
 // A character sent as several bytes (UTF-8 on a UTF-8 terminal, a double

@@ -1,0 +1,62 @@
+// The console's text, the same on every platform: messages formatted by one
+// formatter, buffered on files and pipes and shown at once on a console;
+// numbers read by one reader from standard input.
+#include "backend.h"
+#include "console.h"
+#include "message_format.h"
+
+namespace {
+
+enum class destination { undecided, file, console };
+
+destination stdout_is = destination::undecided;
+
+char pending[4096];
+std::size_t pending_size = 0;
+
+unsigned char input_buffer[4096];
+
+bool refill_from_stdin(text_stream& stream)
+{
+    // The user, or a program on the other end of a pipe, must see the
+    // prompt before being waited for.
+    console_flush();
+    const std::size_t got = read_stdin(input_buffer, sizeof input_buffer);
+    stream.next = input_buffer;
+    stream.end = input_buffer + got;
+    return got > 0;
+}
+
+text_stream standard_input{input_buffer, input_buffer, false, refill_from_stdin};
+
+}  // namespace
+
+void console_print(const char* format, std::int16_t value)
+{
+    if (stdout_is == destination::undecided) {
+        stdout_is = stdout_is_console() ? destination::console : destination::file;
+    }
+    char message[message_capacity];
+    const std::size_t size = format_message(format, value, message);
+    if (stdout_is == destination::console) {
+        show_on_console(message, size);
+        return;
+    }
+    if (pending_size + size > sizeof pending) {
+        console_flush();
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        pending[pending_size++] = message[i];
+    }
+}
+
+void console_flush()
+{
+    write_stdout(pending, pending_size);
+    pending_size = 0;
+}
+
+read_outcome console_read_number(std::int16_t& value)
+{
+    return read_decimal(standard_input, value);
+}
