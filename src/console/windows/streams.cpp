@@ -1,0 +1,105 @@
+// Standard input and output on Windows.  Files and pipes get the program's
+// own bytes both ways, untouched by any text mode; a console is shown the
+// text as UTF-16, so that it reads right whatever the console's code page,
+// which is never changed (the change would outlive the program).
+#include <windows.h>
+
+#include "../backend.h"
+#include "../message_format.h"
+#include "gb2312.h"
+
+namespace {
+
+bool is_console(HANDLE handle)
+{
+    DWORD mode = 0;
+    // A console handle has a mode; a file, a pipe or NUL does not.  (The C
+    // runtime's _isatty calls NUL a terminal.)
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+bool is_usable(HANDLE handle)
+{
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+void write_console(HANDLE console, const wchar_t* text, std::size_t length)
+{
+    while (length > 0) {
+        DWORD written = 0;
+        if (WriteConsoleW(console, text, static_cast<DWORD>(length), &written, nullptr) == FALSE || written == 0) {
+            return;
+        }
+        text += written;
+        length -= written;
+    }
+}
+
+// Typing into a console gives characters, not bytes.  The number read wants
+// bytes: ASCII as it is and the rest in GB2312, as a GB2312 terminal sends
+// them; none of those bytes is a digit or white space.
+std::size_t read_console(HANDLE console, unsigned char* buffer, std::size_t size)
+{
+    wchar_t typed[1024];
+    // Each character becomes at most two bytes.
+    const DWORD room = static_cast<DWORD>(size / 2 < 1024 ? size / 2 : 1024);
+    DWORD count = 0;
+    if (ReadConsoleW(console, typed, room, &count, nullptr) == FALSE || count == 0) {
+        return 0;
+    }
+    const int bytes = WideCharToMultiByte(936, 0, typed, static_cast<int>(count), reinterpret_cast<char*>(buffer),
+                                          static_cast<int>(size), nullptr, nullptr);
+    return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
+}
+
+}  // namespace
+
+bool stdout_is_console()
+{
+    return is_console(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+void show_on_console(const char* gb2312, std::size_t size)
+{
+    wchar_t text[message_capacity];
+    const std::size_t length = gb2312_to_utf16(gb2312, size, text, message_capacity);
+    if (length == 0) {
+        return;
+    }
+    write_console(GetStdHandle(STD_OUTPUT_HANDLE), text, length);
+}
+
+void write_stdout(const char* bytes, std::size_t size)
+{
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (!is_usable(output)) {
+        return;
+    }
+    while (size > 0) {
+        DWORD written = 0;
+        // A closed pipe or a full disk: the rest is dropped.
+        if (WriteFile(output, bytes, static_cast<DWORD>(size), &written, nullptr) == FALSE || written == 0) {
+            return;
+        }
+        bytes += written;
+        size -= written;
+    }
+}
+
+std::size_t read_stdin(unsigned char* buffer, std::size_t size)
+{
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (!is_usable(input)) {
+        return 0;
+    }
+    if (is_console(input)) {
+        return read_console(input, buffer, size);
+    }
+    DWORD got = 0;
+    // The end of a file reads as 0 bytes, a pipe's as ERROR_BROKEN_PIPE; any
+    // other failure also means no more numbers.
+    if (ReadFile(input, buffer, static_cast<DWORD>(size), &got, nullptr) == FALSE) {
+        return 0;
+    }
+    return got;
+}
