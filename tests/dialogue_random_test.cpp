@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "support/dialogue_model.h"
-#include "support/run_bst.h"
+#include "support/launcher.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -279,9 +279,9 @@ TEST_P(RandomDialogue, KeepsItsInvariantsAndMatchesTheModel)
     for (int i = 0; i < inputs_per_shard && failures < 3; ++i) {
         const auto seed = static_cast<std::uint32_t>(shard * inputs_per_shard + i);
         const std::string input = input_maker(seed).make();
-        run_options options;
+        launch_options options;
         // A pipe hands the program the bytes in pieces of its own making.
-        options.input = i % 4 == 0 ? input_kind::pipe : input_kind::file;
+        options.input = i % 4 == 0 ? stream_kind::pipe : stream_kind::file;
         const run_result run = run_bst(input, options);
         SCOPED_TRACE("seed " + std::to_string(seed) + ", input " + testing::PrintToString(input));
         EXPECT_FALSE(run.timed_out);

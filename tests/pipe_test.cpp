@@ -1,18 +1,12 @@
 // The real program with its input from a file or a pipe and its output on a
 // pipe, compared byte for byte.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sstream>
 #include <string>
 
 #include "support/dialogue_model.h"
-#include "support/run_bst.h"
+#include "support/launcher.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -50,8 +44,8 @@ TEST(Pipe, WorkedExampleFromAFile)
 
 TEST(Pipe, WorkedExampleThroughAPipeAndOnOneLine)
 {
-    run_options through_pipe;
-    through_pipe.input = input_kind::pipe;
+    launch_options through_pipe;
+    through_pipe.input = stream_kind::pipe;
     EXPECT_EQ(run_bst(read_test_data("worked_example.in"), through_pipe).output, read_test_data("worked_example.out"));
     EXPECT_EQ(run_bst("50 30 70 30 20 40 60 80 10 90 70\n", through_pipe).output, read_test_data("worked_example.out"));
 }
@@ -106,54 +100,19 @@ INSTANTIATE_TEST_SUITE_P(
 // has seen it: the prompt must not sit in a buffer while the program waits.
 TEST(Pipe, EachPromptArrivesBeforeTheProgramWaits)
 {
-    (void)std::signal(SIGPIPE, SIG_IGN);
-    int to_bst[2];
-    int from_bst[2];
-    ASSERT_EQ(pipe2(to_bst, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(from_bst, O_CLOEXEC), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        dup2(to_bst[0], STDIN_FILENO);
-        dup2(from_bst[1], STDOUT_FILENO);
-        // A test started with stdin closed got a pipe end as fd 0, and a
-        // dup2 onto itself leaves close-on-exec set.
-        fcntl(STDIN_FILENO, F_SETFD, 0);
-        fcntl(STDOUT_FILENO, F_SETFD, 0);
-        execl(BST_PATH, BST_PATH, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(to_bst[0]);
-    close(from_bst[1]);
-
-    std::string seen;
-    // Reads until `expected` ends what the program has written, or 5 s pass.
-    const auto wait_for = [&](const std::string& expected) {
-        while (!seen.ends_with(expected)) {
-            pollfd ready{from_bst[0], POLLIN, 0};
-            if (poll(&ready, 1, 5000) <= 0) {
-                return false;
-            }
-            char chunk[512];
-            const ssize_t got = read(from_bst[0], chunk, sizeof chunk);
-            if (got <= 0) {
-                return false;
-            }
-            seen.append(chunk, static_cast<std::size_t>(got));
-        }
-        return true;
-    };
+    launch_options options;
+    options.input = stream_kind::pipe;
+    options.keep_input_open = true;
+    bst_session session;
+    launch(session, options);
     for (int turn = 1; turn <= 11; ++turn) {
-        ASSERT_TRUE(wait_for(prompt)) << "no prompt for turn " << turn;
-        const std::string number = std::to_string(turn * 7 % 11) + "\n";
-        ASSERT_EQ(write(to_bst[1], number.data(), number.size()), static_cast<ssize_t>(number.size()));
+        ASSERT_TRUE(wait_for_output(session, prompt)) << "no prompt for turn " << turn << ": " << session.output;
+        send_input(session, std::to_string(turn * 7 % 11) + "\n");
     }
-    EXPECT_TRUE(wait_for("10  "));
-    close(to_bst[1]);
-    close(from_bst[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(wait_for_output(session, "10  "));
+    end_input(session);
+    const auto end = wait_end(session);
+    EXPECT_TRUE(end && end->kind == process_event::exited && end->value == 0) << describe(end);
 }
 
 TEST(Pipe, NoTerminalMeansNoWait)

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "support/pty_session.h"
+#include "support/launcher.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -56,9 +56,14 @@ const std::vector<std::string> worked_example = {"50", "30", "70", "30", "20", "
 const std::string worked_example_line = "50 30 70 30 20 40 60 80 10 90 70";
 const std::string worked_example_listing = "10  20  30  40  50  60  70  80  90  ";
 
-pty_options under(const std::vector<std::string>& locale)
+// The program on the terminal, all three standard descriptors on it.
+launch_options under(const std::vector<std::string>& locale)
 {
-    pty_options options;
+    launch_options options;
+    options.terminal = terminal_kind::controlling;
+    options.input = stream_kind::terminal;
+    options.output = stream_kind::terminal;
+    options.errors = stream_kind::terminal;
     options.environment = locale;
     return options;
 }
@@ -82,65 +87,57 @@ std::string worked_example_screen(const screen_texts& texts, const std::vector<s
     return screen + texts.heading + worked_example_listing;
 }
 
-std::string describe(const std::optional<pty_event>& event)
-{
-    if (!event) {
-        return "nothing (still running, killed)";
-    }
-    const char* const kinds[] = {"exited with", "ended by signal", "stopped by signal", "continued by signal"};
-    return std::string(kinds[event->kind]) + " " + std::to_string(event->value);
-}
-
 // Starts the program under a UTF-8 locale and types the worked example on one
 // line; returns once the listing is on the screen and the key is awaited.
-void reach_the_key_wait(pty_session& session)
+void reach_the_key_wait(bst_session& session)
 {
-    pty_start(session, under(utf8_locale));
-    ASSERT_TRUE(pty_wait_for(session, in_utf8.opening + in_utf8.prompt)) << session.screen;
-    pty_type(session, worked_example_line + "\r");
-    ASSERT_TRUE(pty_wait_for(session, in_utf8.heading + worked_example_listing)) << session.screen;
+    launch(session, under(utf8_locale));
+    ASSERT_TRUE(wait_for_screen(session, in_utf8.opening + in_utf8.prompt)) << session.screen;
+    type_keys(session, worked_example_line + "\r");
+    ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing)) << session.screen;
 }
 
-void expect_end(pty_session& session, pty_event::kind_type kind, int value)
+void expect_end(bst_session& session, process_event::kind_type kind, int value)
 {
-    const auto end = pty_wait_end(session);
+    const auto end = wait_end(session);
     EXPECT_TRUE(end && end->kind == kind && end->value == value) << describe(end);
 }
 
 // Nothing of the key shown, nothing of it left for the shell to read, and the
 // terminal's settings as the program found them.
-void expect_terminal_as_found(pty_session& session)
+void expect_terminal_as_found(bst_session& session)
 {
-    EXPECT_EQ(session.screen.substr(session.matched), "") << "written or echoed after the listing";
-    EXPECT_EQ(pty_unread_input(session), "");
-    EXPECT_EQ(settings_difference(session.settings_at_start, pty_settings(session)), "");
+    EXPECT_EQ(session.screen.substr(session.screen_matched), "") << "written or echoed after the listing";
+    EXPECT_EQ(unread_input(session), "");
+    EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "");
 }
 
 TEST(Terminal, EachPromptShowsBeforeTheNumberIsTyped)
 {
-    pty_session session;
-    pty_start(session, under(utf8_locale));
+    bst_session session;
+    launch(session, under(utf8_locale));
     std::vector<std::string> echoes;
     for (const std::string& number : worked_example) {
-        ASSERT_TRUE(pty_wait_for(session, in_utf8.prompt)) << "prompt not shown before the number: " << session.screen;
-        pty_type(session, number + "\r");
+        ASSERT_TRUE(wait_for_screen(session, in_utf8.prompt))
+            << "prompt not shown before the number: " << session.screen;
+        type_keys(session, number + "\r");
         echoes.push_back(number + "\r\n");
-        ASSERT_TRUE(pty_wait_for(session, number + eol)) << session.screen;
+        ASSERT_TRUE(wait_for_screen(session, number + eol)) << session.screen;
     }
-    ASSERT_TRUE(pty_wait_for(session, worked_example_listing));
+    ASSERT_TRUE(wait_for_screen(session, worked_example_listing));
     EXPECT_EQ(session.screen, worked_example_screen(in_utf8, echoes));
-    pty_type(session, "\r");
-    expect_end(session, pty_event::exited, 13);
+    type_keys(session, "\r");
+    expect_end(session, process_event::exited, 13);
     expect_terminal_as_found(session);
 }
 
 TEST(Terminal, ElevenNumbersOnOneLineBringTheRestAtOnce)
 {
-    pty_session session;
+    bst_session session;
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
     EXPECT_EQ(session.screen, worked_example_screen(in_utf8, {worked_example_line + "\r\n"}));
-    pty_type(session, "q");
-    expect_end(session, pty_event::exited, 'q');
+    type_keys(session, "q");
+    expect_end(session, process_event::exited, 'q');
     expect_terminal_as_found(session);
 }
 
@@ -162,14 +159,14 @@ class TerminalKey : public testing::TestWithParam<key_case> {};
 TEST_P(TerminalKey, EndsTheProgramWithItsCode)
 {
     const key_case& c = GetParam();
-    pty_session session;
+    bst_session session;
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
     if (c.second.empty()) {
-        pty_type(session, c.first);
+        type_keys(session, c.first);
     } else {
-        pty_type_apart(session, c.first, 10ms, c.second);
+        type_keys_apart(session, c.first, 10ms, c.second);
     }
-    expect_end(session, pty_event::exited, c.exit_status);
+    expect_end(session, process_event::exited, c.exit_status);
     expect_terminal_as_found(session);
 }
 
@@ -195,12 +192,12 @@ TEST(Terminal, EscEndsTheProgramPromptly)
 {
     std::vector<double> milliseconds;
     for (int run = 0; run < 5; ++run) {
-        pty_session session;
+        bst_session session;
         ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
         const auto pressed = std::chrono::steady_clock::now();
-        pty_type(session, "\x1B");
-        const auto end = pty_wait_end(session);
-        ASSERT_TRUE(end && end->kind == pty_event::exited && end->value == 27) << describe(end);
+        type_keys(session, "\x1B");
+        const auto end = wait_end(session);
+        ASSERT_TRUE(end && end->kind == process_event::exited && end->value == 27) << describe(end);
         milliseconds.push_back(std::chrono::duration<double, std::milli>(end->when - pressed).count());
     }
     const auto [fastest, slowest] = std::minmax_element(milliseconds.begin(), milliseconds.end());
@@ -214,45 +211,45 @@ TEST(Terminal, EscEndsTheProgramPromptly)
 
 TEST(Terminal, KeysTypedDuringTheDialogueAreNotTheKey)
 {
-    pty_session session;
-    pty_start(session, under(utf8_locale));
-    ASSERT_TRUE(pty_wait_for(session, in_utf8.prompt));
+    bst_session session;
+    launch(session, under(utf8_locale));
+    ASSERT_TRUE(wait_for_screen(session, in_utf8.prompt));
     // Two numbers too many on the last line, and a key already typed after
     // it: the program has all of these before it shows the listing.
-    pty_type(session, worked_example_line + " 99 5\rq");
-    ASSERT_TRUE(pty_wait_for(session, in_utf8.heading + worked_example_listing)) << session.screen;
-    pty_type(session, "k");
-    expect_end(session, pty_event::exited, 'k');
+    type_keys(session, worked_example_line + " 99 5\rq");
+    ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing)) << session.screen;
+    type_keys(session, "k");
+    expect_end(session, process_event::exited, 'k');
     expect_terminal_as_found(session);
 }
 
 TEST(Terminal, InputFromAFileAndTheKeyFromTheTerminal)
 {
-    pty_session session;
-    pty_options options = under(utf8_locale);
-    options.input = pty_input::file;
-    options.input_file = worked_example_line + "\n";
+    bst_session session;
+    launch_options options = under(utf8_locale);
+    options.input = stream_kind::file;
+    options.input_bytes = worked_example_line + "\n";
     // Typed before the program ran: not the key either.
     options.typed_before_start = "x";
-    pty_start(session, options);
-    ASSERT_TRUE(pty_wait_for(session, worked_example_listing)) << session.screen;
+    launch(session, options);
+    ASSERT_TRUE(wait_for_screen(session, worked_example_listing)) << session.screen;
     // Nothing is echoed: each prompt is followed by its search message.
     EXPECT_EQ(session.screen, "x" + worked_example_screen(in_utf8, {}));
-    pty_type(session, "\r");
-    expect_end(session, pty_event::exited, 13);
+    type_keys(session, "\r");
+    expect_end(session, process_event::exited, 13);
     expect_terminal_as_found(session);
 }
 
 TEST(Terminal, NoControllingTerminalMeansNoWait)
 {
-    pty_session session;
-    pty_options options = under(utf8_locale);
-    options.input = pty_input::file;
-    options.input_file = worked_example_line + "\n";
-    options.controlling_terminal = false;
-    pty_start(session, options);
-    expect_end(session, pty_event::exited, 0);
-    pty_wait_for(session, worked_example_listing, 1s);
+    bst_session session;
+    launch_options options = under(utf8_locale);
+    options.input = stream_kind::file;
+    options.input_bytes = worked_example_line + "\n";
+    options.terminal = terminal_kind::not_controlling;
+    launch(session, options);
+    expect_end(session, process_event::exited, 0);
+    wait_for_screen(session, worked_example_listing, 1s);
     EXPECT_EQ(session.screen, worked_example_screen(in_utf8, {}));
 }
 
@@ -261,16 +258,16 @@ TEST(Terminal, NoControllingTerminalMeansNoWait)
 TEST(Terminal, ShowsUtf8UnderTheCLocale)
 {
     for (const char* plain : {"LANG=C", "LANG=POSIX"}) {
-        pty_session session;
-        pty_options options = under({"LC_ALL", "LC_CTYPE", plain});
-        options.input = pty_input::file;
-        options.input_file = worked_example_line + "\n";
-        pty_start(session, options);
-        ASSERT_TRUE(pty_wait_for(session, worked_example_listing)) << plain << ": " << session.screen;
+        bst_session session;
+        launch_options options = under({"LC_ALL", "LC_CTYPE", plain});
+        options.input = stream_kind::file;
+        options.input_bytes = worked_example_line + "\n";
+        launch(session, options);
+        ASSERT_TRUE(wait_for_screen(session, worked_example_listing)) << plain << ": " << session.screen;
         EXPECT_EQ(session.screen, worked_example_screen(in_utf8, {})) << plain;
         // 中 typed there is read as UTF-8 too.
-        pty_type(session, "中");
-        expect_end(session, pty_event::exited, 0xD6);
+        type_keys(session, "中");
+        expect_end(session, process_event::exited, 0xD6);
         expect_terminal_as_found(session);
     }
 }
@@ -291,19 +288,19 @@ bool locale_installed(const char* name)
 // gets, and the key still comes from the terminal.
 TEST(Terminal, OutputToAFileStaysGb2312UnderAUtf8Locale)
 {
-    pty_session session;
-    pty_options options = under(utf8_locale);
-    options.output = pty_output::file;
-    pty_start(session, options);
+    bst_session session;
+    launch_options options = under(utf8_locale);
+    options.output = stream_kind::file;
+    launch(session, options);
     // No prompt shows; the line waits in the terminal until it is read.
-    pty_type(session, worked_example_line + "\r");
-    ASSERT_TRUE(pty_wait_key_mode(session));
-    pty_type(session, "k");
-    expect_end(session, pty_event::exited, 'k');
-    EXPECT_EQ(pty_output_file(session), read_test_data("worked_example.out"));
+    type_keys(session, worked_example_line + "\r");
+    ASSERT_TRUE(wait_key_mode(session));
+    type_keys(session, "k");
+    expect_end(session, process_event::exited, 'k');
+    EXPECT_EQ(output_of(session), read_test_data("worked_example.out"));
     EXPECT_EQ(session.screen, worked_example_line + "\r\n") << "only the echo of the typed line";
-    EXPECT_EQ(pty_unread_input(session), "");
-    EXPECT_EQ(settings_difference(session.settings_at_start, pty_settings(session)), "");
+    EXPECT_EQ(unread_input(session), "");
+    EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "");
 }
 
 TEST(Terminal, PassesGb2312ThroughUnderAGb2312Locale)
@@ -312,16 +309,16 @@ TEST(Terminal, PassesGb2312ThroughUnderAGb2312Locale)
         GTEST_SKIP() << gb2312_locale_name << " is not installed (localedef -i zh_CN -f GB2312 " << gb2312_locale_name
                      << ")";
     }
-    pty_session session;
-    pty_options options = under({"LC_ALL", "LC_CTYPE", std::string("LANG=") + gb2312_locale_name});
-    options.input = pty_input::file;
-    options.input_file = worked_example_line + "\n";
-    pty_start(session, options);
-    ASSERT_TRUE(pty_wait_for(session, worked_example_listing)) << session.screen;
+    bst_session session;
+    launch_options options = under({"LC_ALL", "LC_CTYPE", std::string("LANG=") + gb2312_locale_name});
+    options.input = stream_kind::file;
+    options.input_bytes = worked_example_line + "\n";
+    launch(session, options);
+    ASSERT_TRUE(wait_for_screen(session, worked_example_listing)) << session.screen;
     EXPECT_EQ(session.screen, worked_example_screen(in_gb2312, {}));
     // 中 typed on a GB2312 terminal: its two bytes are one key.
-    pty_type(session, "\xD6\xD0");
-    expect_end(session, pty_event::exited, 0xD6);
+    type_keys(session, "\xD6\xD0");
+    expect_end(session, process_event::exited, 0xD6);
     expect_terminal_as_found(session);
 }
 
@@ -331,11 +328,11 @@ class TerminalSignal : public testing::TestWithParam<int> {};
 // and the parent sees the program end by that very signal.
 TEST_P(TerminalSignal, RestoresTheTerminalAndEndsByTheSignal)
 {
-    pty_session session;
+    bst_session session;
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
-    ASSERT_NE(settings_difference(session.settings_at_start, pty_settings(session)), "") << "not in key mode";
+    ASSERT_NE(settings_difference(session.settings_at_start, terminal_settings(session)), "") << "not in key mode";
     kill(session.program, GetParam());
-    expect_end(session, pty_event::signalled, GetParam());
+    expect_end(session, process_event::signalled, GetParam());
     expect_terminal_as_found(session);
 }
 
@@ -344,18 +341,18 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal, testing::Values(SIGTERM, SIGHU
 
 TEST(Terminal, StopsWithTheTerminalRestoredAndWaitsAgainWhenContinued)
 {
-    pty_session session;
+    bst_session session;
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
     kill(session.program, SIGTSTP);
-    auto event = pty_wait_event(session);
-    ASSERT_TRUE(event && event->kind == pty_event::stopped && event->value == SIGTSTP) << describe(event);
-    EXPECT_EQ(settings_difference(session.settings_at_start, pty_settings(session)), "") << "while stopped";
+    auto event = wait_event(session);
+    ASSERT_TRUE(event && event->kind == process_event::stopped && event->value == SIGTSTP) << describe(event);
+    EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "") << "while stopped";
     kill(session.program, SIGCONT);
-    event = pty_wait_event(session);
-    ASSERT_TRUE(event && event->kind == pty_event::continued) << describe(event);
-    ASSERT_TRUE(pty_wait_key_mode(session));
-    pty_type(session, "k");
-    expect_end(session, pty_event::exited, 'k');
+    event = wait_event(session);
+    ASSERT_TRUE(event && event->kind == process_event::continued) << describe(event);
+    ASSERT_TRUE(wait_key_mode(session));
+    type_keys(session, "k");
+    expect_end(session, process_event::exited, 'k');
     expect_terminal_as_found(session);
 }
 
@@ -363,18 +360,18 @@ TEST(Terminal, StopsWithTheTerminalRestoredAndWaitsAgainWhenContinued)
 // is stopped, and the program must take key mode up again when continued.
 TEST(Terminal, TakesKeyModeUpAgainAfterAStopItCouldNotSee)
 {
-    pty_session session;
+    bst_session session;
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
     kill(session.program, SIGSTOP);
-    auto event = pty_wait_event(session);
-    ASSERT_TRUE(event && event->kind == pty_event::stopped && event->value == SIGSTOP) << describe(event);
+    auto event = wait_event(session);
+    ASSERT_TRUE(event && event->kind == process_event::stopped && event->value == SIGSTOP) << describe(event);
     tcsetattr(session.slave, TCSANOW, &session.settings_at_start);
     kill(session.program, SIGCONT);
-    event = pty_wait_event(session);
-    ASSERT_TRUE(event && event->kind == pty_event::continued) << describe(event);
-    ASSERT_TRUE(pty_wait_key_mode(session));
-    pty_type(session, "\x03");
-    expect_end(session, pty_event::exited, 3);
+    event = wait_event(session);
+    ASSERT_TRUE(event && event->kind == process_event::continued) << describe(event);
+    ASSERT_TRUE(wait_key_mode(session));
+    type_keys(session, "\x03");
+    expect_end(session, process_event::exited, 3);
     expect_terminal_as_found(session);
 }
 
@@ -382,13 +379,13 @@ TEST(Terminal, TakesKeyModeUpAgainAfterAStopItCouldNotSee)
 // wait on for ever.
 TEST(Terminal, EndsWhenTheTerminalHangsUp)
 {
-    pty_session session;
+    bst_session session;
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
-    pty_hang_up(session);
-    const auto end = pty_wait_end(session);
+    hang_up(session);
+    const auto end = wait_end(session);
     ASSERT_TRUE(end) << "still waiting after the hang-up";
-    EXPECT_TRUE((end->kind == pty_event::signalled && end->value == SIGHUP) ||
-                (end->kind == pty_event::exited && end->value == 0))
+    EXPECT_TRUE((end->kind == process_event::signalled && end->value == SIGHUP) ||
+                (end->kind == process_event::exited && end->value == 0))
         << describe(end);
 }
 

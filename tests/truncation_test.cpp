@@ -3,24 +3,24 @@
 // that ends at once with status 0.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "support/dialogue_model.h"
-#include "support/run_bst.h"
+#include "support/launcher.h"
 #include "support/test_helpers.h"
 
 namespace {
 
-void run_every_truncation(const std::string& whole, input_kind kind)
+void run_every_truncation(const std::string& whole, stream_kind kind)
 {
     ASSERT_GT(whole.size(), 30U);
     for (std::size_t length = 0; length <= whole.size(); ++length) {
         const std::string input = whole.substr(0, length);
         SCOPED_TRACE("input " + testing::PrintToString(input));
-        run_options options;
+        launch_options options;
         options.input = kind;
-        options.timeout_seconds = 5;
-        const run_result run = run_bst(input, options);
+        const run_result run = run_bst(input, options, std::chrono::seconds{5});
         ASSERT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_status, 0);
         EXPECT_EQ(run.signal, 0);
@@ -34,19 +34,19 @@ void run_every_truncation(const std::string& whole, input_kind kind)
 
 TEST(Truncation, FromAFileAtEveryByte)
 {
-    run_every_truncation(read_test_data("worked_example.in"), input_kind::file);
+    run_every_truncation(read_test_data("worked_example.in"), stream_kind::file);
 }
 
 // Through a pipe the end comes in a read of its own, after the last bytes.
 TEST(Truncation, ThroughAPipeAtEveryByte)
 {
-    run_every_truncation(read_test_data("worked_example.in"), input_kind::pipe);
+    run_every_truncation(read_test_data("worked_example.in"), stream_kind::pipe);
 }
 
 // With CR LF line ends the input can also end between the CR and the LF.
 TEST(Truncation, DosLineEndsAtEveryByte)
 {
-    run_every_truncation(lf_as_cr_lf(read_test_data("worked_example.in")), input_kind::file);
+    run_every_truncation(lf_as_cr_lf(read_test_data("worked_example.in")), stream_kind::file);
 }
 
 // Two truncations worked by hand, so that the model is not its own judge.

@@ -1,0 +1,848 @@
+// Starts bst under a small job-control shell and watches it; see the header.
+//
+// The processes: the test forks the shell, which leads a new session; the
+// shell starts the job in a process group of its own; the job is bst, or a
+// wrapper that starts bst.  The shell reports the job's state changes, the
+// wrapper bst's, both through one pipe, in records short enough never to
+// interleave.  The shell also answers the test's requests to hand the
+// terminal to a group, through a second pipe.
+#include "support/launcher.h"
+
+#include "support/test_helpers.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// ---- What the shell and the wrapper report ---------------------------------
+
+struct report {
+    enum tag_type { program_started, wrapper_started, program_status, wrapper_status, terminal_handed };
+    tag_type tag;
+    int value;  // a pid, a wait status, or an errno (0 for success)
+};
+
+void send_report(int fd, report::tag_type tag, int value)
+{
+    const report r{tag, value};
+    write_fully(fd, &r, sizeof r);
+}
+
+// ---- The children ----------------------------------------------------------
+
+// The descriptors the children work with; -1 for one not open.
+struct job_ends {
+    int terminal;
+    int input;
+    int output;
+    int errors;
+    int reports;   // written by the shell and the wrapper
+    int requests;  // read by the shell
+};
+
+void set_disposition(int signal_number, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+// A process inherits dispositions and the signal mask; neither the test
+// runner's nor the shell's may decide what bst does with a signal.
+void default_signals()
+{
+    for (const int signal_number :
+         {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGCONT}) {
+        set_disposition(signal_number, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void set_nonblocking(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    }
+}
+
+// Copies those of the program's files that sit on a standard descriptor
+// above them: when the test runs with one of them closed, a file may sit
+// in another's place, and placing one would close the other.  Returns the
+// copies made.
+std::vector<int> lift_files(job_ends& ends)
+{
+    std::vector<int> copies;
+    for (int* fd : {&ends.input, &ends.output, &ends.errors}) {
+        if (*fd >= 0 && *fd <= STDERR_FILENO) {
+            *fd = fcntl(*fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+            copies.push_back(*fd);
+        }
+    }
+    return copies;
+}
+
+// Starts bst with its files in place.  posix_spawn rather than fork: the
+// child's set-up is declared here and done by the C library, and the
+// test's memory is not copied once more.  O_NONBLOCK belongs to the open
+// file, so it is set here as well as in the child.
+pid_t spawn_program(const launch_options& options, job_ends ends, char* const* envp, bool in_own_group)
+{
+    const std::vector<int> copies = lift_files(ends);
+    if (options.input_nonblocking) {
+        set_nonblocking(ends.input);
+    }
+    if (options.output_nonblocking) {
+        set_nonblocking(ends.output);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::array<int, 3> sources{ends.input, ends.output, ends.errors};
+    for (int target = STDIN_FILENO; target <= STDERR_FILENO; ++target) {
+        const int source = sources.at(static_cast<std::size_t>(target));
+        if (source >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, source, target);
+        } else {
+            posix_spawn_file_actions_addclose(&actions, target);
+        }
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (in_own_group) {
+        // Its own process group, in the foreground unless started in the
+        // background, as a shell runs a job.
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (options.terminal == terminal_kind::controlling && !options.in_background) {
+            posix_spawn_file_actions_addtcsetpgrp_np(&actions, ends.terminal);
+        }
+    }
+    posix_spawnattr_setflags(&attributes, flags);
+    // Neither the test runner's dispositions and mask nor the shell's may
+    // decide what bst does with a signal.
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    char* argv[] = {const_cast<char*>(BST_PATH), nullptr};
+    pid_t program = -1;
+    if (posix_spawn(&program, BST_PATH, &actions, &attributes, argv, envp) != 0) {
+        program = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    for (const int copy : copies) {
+        close(copy);
+    }
+    return program;
+}
+
+// Stands between the shell and bst as `sh -c 'bst; echo'` does: bst is its
+// child, in its process group.  It waits for bst, reports what becomes of
+// it, and ends as bst ended.
+[[noreturn]] void run_wrapper(const launch_options& options, job_ends ends, char* const* envp)
+{
+    const pid_t program = spawn_program(options, ends, envp, false);
+    if (program < 0) {
+        _exit(126);
+    }
+    send_report(ends.reports, report::program_started, program);
+    for (;;) {
+        int status = 0;
+        if (waitpid(program, &status, WUNTRACED | WCONTINUED) != program) {
+            if (errno == EINTR) {
+                continue;
+            }
+            _exit(126);
+        }
+        send_report(ends.reports, report::program_status, status);
+        if (WIFEXITED(status)) {
+            _exit(WEXITSTATUS(status));
+        }
+        if (WIFSIGNALED(status)) {
+            kill(getpid(), WTERMSIG(status));
+            _exit(126);
+        }
+    }
+}
+
+// The wrapper as a job: a process group of its own, in the foreground
+// unless started in the background, as a shell runs one.
+[[noreturn]] void run_wrapper_job(const launch_options& options, job_ends ends, char* const* envp)
+{
+    default_signals();
+    close(ends.requests);
+    setpgid(0, 0);
+    if (options.terminal == terminal_kind::controlling && !options.in_background) {
+        set_disposition(SIGTTOU, SIG_IGN);
+        tcsetpgrp(ends.terminal, getpid());
+        set_disposition(SIGTTOU, SIG_DFL);
+    }
+    run_wrapper(options, ends, envp);
+}
+
+// Starts the job: bst itself, or the wrapper that starts it.
+pid_t start_job(const launch_options& options, const job_ends& ends, char* const* envp)
+{
+    if (!options.under_wrapper) {
+        return spawn_program(options, ends, envp, true);
+    }
+    const pid_t wrapper = fork();
+    if (wrapper == 0) {
+        run_wrapper_job(options, ends, envp);
+    }
+    return wrapper;
+}
+
+// Reports every change of the job's state that is waiting; true once the
+// job has ended.
+bool report_job(const launch_options& options, int reports, pid_t job)
+{
+    int status = 0;
+    while (waitpid(job, &status, WNOHANG | WUNTRACED | WCONTINUED) == job) {
+        send_report(reports, options.under_wrapper ? report::wrapper_status : report::program_status, status);
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Answers one request: 'j' gives the terminal to the job's group, 's' takes
+// it back for the shell's.  False once the test has closed its end.
+bool hand_terminal(const job_ends& ends, pid_t job)
+{
+    char request = 0;
+    if (read(ends.requests, &request, 1) != 1) {
+        return false;
+    }
+    const pid_t group = request == 'j' ? job : getpgrp();
+    send_report(ends.reports, report::terminal_handed, tcsetpgrp(ends.terminal, group) == 0 ? 0 : errno);
+    return true;
+}
+
+// The shell: leads a session (on the terminal, if it is to be the
+// controlling one), runs the job, reports, and answers requests.
+[[noreturn]] void run_shell(const launch_options& options, job_ends ends, char* const* envp)
+{
+    default_signals();
+    setsid();
+    if (options.terminal == terminal_kind::controlling) {
+        ioctl(ends.terminal, TIOCSCTTY, 0);
+    }
+    // Heard through a signalfd, so that one poll waits for them and for the
+    // test's requests.  bst starts with no signal blocked, and so does the
+    // wrapper.
+    sigset_t heard;
+    sigemptyset(&heard);
+    sigaddset(&heard, SIGCHLD);
+    sigaddset(&heard, SIGHUP);
+    sigprocmask(SIG_BLOCK, &heard, nullptr);
+    const int signals = signalfd(-1, &heard, SFD_CLOEXEC);
+    // SIGQUIT would leave core files in the test's directory.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    const pid_t job = start_job(options, ends, envp);
+    if (signals < 0 || job < 0) {
+        _exit(126);
+    }
+    // Also here, so that neither order of the two can leave the job in the
+    // wrong group.  A shell hands the terminal on from the background too.
+    setpgid(job, job);
+    set_disposition(SIGTTOU, SIG_IGN);
+    if (options.terminal == terminal_kind::controlling && !options.in_background) {
+        tcsetpgrp(ends.terminal, job);
+    }
+    for (const int fd : {ends.input, ends.output, ends.errors}) {
+        if (fd >= 0 && fd != ends.terminal) {
+            close(fd);
+        }
+    }
+    send_report(ends.reports, options.under_wrapper ? report::wrapper_started : report::program_started, job);
+    std::array<pollfd, 2> fds{{{signals, POLLIN, 0}, {ends.requests, POLLIN, 0}}};
+    for (;;) {
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            continue;  // EINTR: nothing is caught here, but be safe
+        }
+        if (fds[0].revents != 0) {
+            signalfd_siginfo signal_heard{};
+            if (read(signals, &signal_heard, sizeof signal_heard) == sizeof signal_heard &&
+                signal_heard.ssi_signo == SIGHUP) {
+                // A login shell passes a hang-up on to its job.
+                kill(-job, SIGHUP);
+            }
+            if (report_job(options, ends.reports, job)) {
+                _exit(0);
+            }
+        }
+        if (fds[1].revents != 0 && !hand_terminal(ends, job)) {
+            fds[1].fd = -1;
+        }
+    }
+}
+
+// ---- The test's side -------------------------------------------------------
+
+// The program's end of one of its standard descriptors, and the test's.
+struct stream_ends {
+    int program = -1;
+    int test = -1;  // the other end of a pipe, or the file to read back
+    bool close_once_started = false;
+};
+
+stream_ends open_stream(stream_kind kind, int terminal, const std::string& file_bytes, bool is_input)
+{
+    switch (kind) {
+        case stream_kind::terminal:
+            if (terminal < 0) {
+                throw std::runtime_error("a terminal stream needs a terminal");
+            }
+            return {terminal, -1, false};
+        case stream_kind::file: {
+            const int fd = memory_file(is_input ? file_bytes : "");
+            return is_input ? stream_ends{fd, -1, true} : stream_ends{fd, fd, false};
+        }
+        case stream_kind::pipe: {
+            std::array<int, 2> ends{-1, -1};
+            if (pipe2(ends.data(), O_CLOEXEC) != 0) {
+                throw std::runtime_error("pipe");
+            }
+            set_nonblocking(is_input ? ends[1] : ends[0]);
+            return is_input ? stream_ends{ends[0], ends[1], true} : stream_ends{ends[1], ends[0], true};
+        }
+        case stream_kind::closed:
+            return {};
+        case stream_kind::directory:
+        case stream_kind::full_device: {
+            const int fd = kind == stream_kind::directory ? open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                                          : open("/dev/full", O_WRONLY | O_CLOEXEC);
+            if (fd < 0) {
+                throw std::runtime_error("cannot open the program's standard files");
+            }
+            return {fd, -1, true};
+        }
+    }
+    return {};
+}
+
+// Fills a pipe through its write end until it takes no more; how many
+// bytes that was.
+std::size_t fill_pipe(int write_end)
+{
+    const int flags = fcntl(write_end, F_GETFL);
+    fcntl(write_end, F_SETFL, flags | O_NONBLOCK);
+    const std::string block(4096, '#');
+    std::size_t filled = 0;
+    // Whole blocks first, then single bytes into what a block cannot fill.
+    for (const std::size_t size : {block.size(), std::size_t{1}}) {
+        for (ssize_t put = 0; (put = write(write_end, block.data(), size)) > 0;) {
+            filled += static_cast<std::size_t>(put);
+        }
+    }
+    fcntl(write_end, F_SETFL, flags);
+    return filled;
+}
+
+void open_terminal(bst_session& session, const std::string& typed_before_start)
+{
+    if (openpty(&session.master, &session.slave, nullptr, nullptr, nullptr) != 0) {
+        throw std::runtime_error("cannot open a pseudo-terminal");
+    }
+    fcntl(session.master, F_SETFD, FD_CLOEXEC);
+    fcntl(session.slave, F_SETFD, FD_CLOEXEC);
+    set_nonblocking(session.master);
+    tcgetattr(session.slave, &session.settings_at_start);
+    type_keys(session, typed_before_start);
+}
+
+void close_fd(int& fd)
+{
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+process_event event_from_status(int status)
+{
+    const auto now = clock_type::now();
+    if (WIFEXITED(status)) {
+        return {process_event::exited, WEXITSTATUS(status), now};
+    }
+    if (WIFSIGNALED(status)) {
+        return {process_event::signalled, WTERMSIG(status), now};
+    }
+    if (WIFSTOPPED(status)) {
+        return {process_event::stopped, WSTOPSIG(status), now};
+    }
+    return {process_event::continued, SIGCONT, now};
+}
+
+bool is_end(const process_event& event)
+{
+    return event.kind == process_event::exited || event.kind == process_event::signalled;
+}
+
+void take_report(bst_session& session, const report& r)
+{
+    switch (r.tag) {
+        case report::program_started:
+            session.program = r.value;
+            break;
+        case report::wrapper_started:
+            session.wrapper = r.value;
+            break;
+        case report::program_status: {
+            const process_event event = event_from_status(r.value);
+            session.program_events.push_back(event);
+            if (is_end(event)) {
+                session.program_end = event;
+            }
+            break;
+        }
+        case report::wrapper_status: {
+            const process_event event = event_from_status(r.value);
+            session.wrapper_events.push_back(event);
+            session.wrapper_ended = session.wrapper_ended || is_end(event);
+            break;
+        }
+        case report::terminal_handed:
+            ++session.terminal_handovers;
+            session.last_handover_error = r.value;
+            break;
+    }
+}
+
+void take_reports(bst_session& session)
+{
+    for (;;) {
+        report r{};
+        const ssize_t got = read(session.reports, &r, sizeof r);
+        if (got == sizeof r) {
+            take_report(session, r);
+        } else {
+            if (got == 0) {
+                close_fd(session.reports);  // the shell and the wrapper are gone
+            }
+            return;
+        }
+    }
+}
+
+void take_screen(bst_session& session)
+{
+    std::array<char, 4096> chunk{};
+    for (ssize_t got = 0; (got = read(session.master, chunk.data(), chunk.size())) > 0;) {
+        session.screen.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+}
+
+// Takes what a pipe has, less the first `skip` bytes; closes it at its end.
+void take_pipe(int& fd, std::string& into, std::size_t& skip)
+{
+    std::array<char, 4096> chunk{};
+    const ssize_t got = read(fd, chunk.data(), chunk.size());
+    if (got > 0) {
+        const auto size = static_cast<std::size_t>(got);
+        const std::size_t skipped = std::min(skip, size);
+        skip -= skipped;
+        into.append(chunk.data() + skipped, size - skipped);
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        close_fd(fd);
+    }
+}
+
+void give_input(bst_session& session)
+{
+    const ssize_t put = write(session.to_input, session.pending_input.data(), session.pending_input.size());
+    if (put > 0) {
+        session.pending_input.erase(0, static_cast<std::size_t>(put));
+    } else if (put < 0 && errno != EINTR && errno != EAGAIN) {
+        // The program has closed its end or gone: the rest cannot arrive.
+        session.pending_input.clear();
+        session.late_input.clear();
+        close_fd(session.to_input);
+    }
+}
+
+// Moves the late input along and closes the input once it is all sent.
+void schedule_input(bst_session& session, clock_type::time_point now)
+{
+    if (!session.late_input.empty() && now >= session.late_at) {
+        session.pending_input += session.late_input;
+        session.late_input.clear();
+    }
+    if (session.pending_input.empty() && session.late_input.empty() && session.close_input_when_sent) {
+        close_fd(session.to_input);
+    }
+}
+
+// Waits for one round of anything, until `until` at most: takes in the
+// screen, the pipes and the reports, and sends what input is due.
+void pump(bst_session& session, clock_type::time_point until)
+{
+    const auto now = clock_type::now();
+    schedule_input(session, now);
+    const bool draining = now >= session.drain_at;
+    auto wake = until;
+    if (!session.late_input.empty()) {
+        wake = std::min(wake, session.late_at);
+    }
+    if (!draining && session.from_output >= 0) {
+        wake = std::min(wake, session.drain_at);
+    }
+    std::array<pollfd, 5> fds{{{session.master, POLLIN, 0},
+                               {draining ? session.from_output : -1, POLLIN, 0},
+                               {session.from_errors, POLLIN, 0},
+                               {session.pending_input.empty() ? -1 : session.to_input, POLLOUT, 0},
+                               {session.reports, POLLIN, 0}}};
+    const auto left = std::max(std::chrono::ceil<milliseconds>(wake - now), milliseconds::zero());
+    if (poll(fds.data(), fds.size(), static_cast<int>(left.count())) <= 0) {
+        return;
+    }
+    if (fds[0].revents != 0) {
+        take_screen(session);
+    }
+    if (fds[1].revents != 0) {
+        take_pipe(session.from_output, session.output, session.filler_left);
+    }
+    if (fds[2].revents != 0) {
+        std::size_t no_filler = 0;
+        take_pipe(session.from_errors, session.errors, no_filler);
+    }
+    if (fds[3].revents != 0) {
+        give_input(session);
+    }
+    if (fds[4].revents != 0) {
+        take_reports(session);
+    }
+}
+
+// Pumps until done() holds or the deadline passes.  Changes that nothing
+// announces are looked for every `every`.
+template <typename Done>
+bool wait_until(bst_session& session, clock_type::time_point until, Done done, milliseconds every = milliseconds{0})
+{
+    for (;;) {
+        if (done()) {
+            return true;
+        }
+        const auto now = clock_type::now();
+        if (now >= until) {
+            return false;
+        }
+        pump(session, every.count() > 0 ? std::min(until, now + every) : until);
+    }
+}
+
+bool wait_for_text(bst_session& session, const std::string& seen, std::size_t& matched, std::string_view text,
+                   milliseconds timeout)
+{
+    return wait_until(session, clock_type::now() + timeout, [&] {
+        const std::size_t found = seen.find(text, matched);
+        if (found == std::string::npos) {
+            return false;
+        }
+        matched = found + text.size();
+        return true;
+    });
+}
+
+std::string file_contents(int fd)
+{
+    std::string contents;
+    std::array<char, 4096> chunk{};
+    for (ssize_t got = 0;
+         fd >= 0 && (got = pread(fd, chunk.data(), chunk.size(), static_cast<off_t>(contents.size()))) > 0;) {
+        contents.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    return contents;
+}
+
+}  // namespace
+
+bst_session::~bst_session()
+{
+    if (program > 0 && !program_end) {
+        kill(program, SIGKILL);
+    }
+    if (wrapper > 0 && !wrapper_ended) {
+        kill(wrapper, SIGKILL);
+    }
+    if (shell > 0) {
+        kill(shell, SIGKILL);
+        waitpid(shell, nullptr, 0);
+    }
+    for (int* fd :
+         {&master, &slave, &to_input, &from_output, &from_errors, &output_file, &errors_file, &reports, &requests}) {
+        close_fd(*fd);
+    }
+}
+
+void launch(bst_session& session, const launch_options& options)
+{
+    // A program that stops reading must not kill the test with SIGPIPE.
+    (void)std::signal(SIGPIPE, SIG_IGN);
+    if (options.terminal != terminal_kind::none) {
+        open_terminal(session, options.typed_before_start);
+    }
+    const stream_ends input = open_stream(options.input, session.slave, options.input_bytes, true);
+    const stream_ends output = open_stream(options.output, session.slave, "", false);
+    const stream_ends errors = open_stream(options.errors, session.slave, "", false);
+    if (options.input == stream_kind::pipe) {
+        session.to_input = input.test;
+        session.pending_input = options.input_bytes;
+        session.late_input = options.late_input;
+        session.close_input_when_sent = !options.keep_input_open;
+    }
+    (options.output == stream_kind::pipe ? session.from_output : session.output_file) = output.test;
+    (options.errors == stream_kind::pipe ? session.from_errors : session.errors_file) = errors.test;
+    if (options.output == stream_kind::pipe && options.output_pipe_full) {
+        session.filler_left = fill_pipe(output.program);
+    }
+    std::array<int, 2> reports{-1, -1};
+    std::array<int, 2> requests{-1, -1};
+    if (pipe2(reports.data(), O_CLOEXEC) != 0 || pipe2(requests.data(), O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe");
+    }
+    session.reports = reports[0];
+    session.requests = requests[1];
+    set_nonblocking(session.reports);
+    // Made here, so that the children need build nothing.
+    const std::vector<std::string> environment = changed_environment(options.environment);
+    const std::vector<char*> envp = environment_pointers(environment);
+    const job_ends ends{session.slave, input.program, output.program, errors.program, reports[1], requests[0]};
+    session.shell = fork();
+    if (session.shell == 0) {
+        // The test's ends stay with the test: a write end of the input
+        // pipe held here would keep the program from ever seeing its end.
+        for (int* fd : {&session.master, &session.to_input, &session.from_output, &session.from_errors,
+                        &session.reports, &session.requests}) {
+            close_fd(*fd);
+        }
+        run_shell(options, ends, envp.data());
+    }
+    close(reports[1]);
+    close(requests[0]);
+    for (const stream_ends& stream : {input, output, errors}) {
+        if (stream.close_once_started) {
+            close(stream.program);
+        }
+    }
+    if (session.shell < 0) {
+        throw std::runtime_error("fork");
+    }
+    const auto now = clock_type::now();
+    session.late_at = now + options.late_by;
+    session.drain_at = now + options.drain_after;
+    if (!wait_until(session, now + launch_timeout,
+                    [&] { return session.program > 0 && (!options.under_wrapper || session.wrapper > 0); })) {
+        throw std::runtime_error("the program did not start");
+    }
+}
+
+pid_t job_group(const bst_session& session)
+{
+    return session.wrapper > 0 ? session.wrapper : session.program;
+}
+
+void type_keys(const bst_session& session, std::string_view keys)
+{
+    write_fully(session.master, keys.data(), keys.size());
+}
+
+void type_keys_apart(const bst_session& session, std::string_view first, std::chrono::milliseconds delay,
+                     std::string_view second)
+{
+    type_keys(session, first);
+    std::this_thread::sleep_for(delay);
+    type_keys(session, second);
+}
+
+void send_input(bst_session& session, std::string_view bytes)
+{
+    session.pending_input.append(bytes);
+}
+
+void end_input(bst_session& session)
+{
+    session.close_input_when_sent = true;
+    schedule_input(session, clock_type::now());
+}
+
+bool wait_for_screen(bst_session& session, std::string_view text, std::chrono::milliseconds timeout)
+{
+    return wait_for_text(session, session.screen, session.screen_matched, text, timeout);
+}
+
+bool wait_for_output(bst_session& session, std::string_view text, std::chrono::milliseconds timeout)
+{
+    return wait_for_text(session, session.output, session.output_matched, text, timeout);
+}
+
+std::optional<process_event> wait_event(bst_session& session, process_role who, std::chrono::milliseconds timeout)
+{
+    std::deque<process_event>& events = who == process_role::program ? session.program_events : session.wrapper_events;
+    if (!wait_until(session, clock_type::now() + timeout, [&] { return !events.empty(); })) {
+        return std::nullopt;
+    }
+    const process_event event = events.front();
+    events.pop_front();
+    return event;
+}
+
+std::optional<process_event> wait_end(bst_session& session, std::chrono::milliseconds timeout)
+{
+    const auto until = clock_type::now() + timeout;
+    if (!wait_until(session, until, [&] { return session.program_end.has_value(); })) {
+        kill(session.program, SIGKILL);
+        return std::nullopt;
+    }
+    session.program_events.clear();
+    // The last bytes may still be on their way through the pipes.
+    wait_until(session, until, [&] { return session.from_output < 0 && session.from_errors < 0; });
+    return session.program_end;
+}
+
+bool wait_key_mode(bst_session& session, std::chrono::milliseconds timeout)
+{
+    return wait_until(
+        session, clock_type::now() + timeout, [&] { return (terminal_settings(session).c_lflag & ICANON) == 0; },
+        milliseconds{2});
+}
+
+bool wait_settings_as_at_start(bst_session& session, std::chrono::milliseconds timeout)
+{
+    return wait_until(
+        session, clock_type::now() + timeout,
+        [&] { return settings_difference(session.settings_at_start, terminal_settings(session)).empty(); },
+        milliseconds{2});
+}
+
+bool give_terminal(bst_session& session, terminal_owner owner)
+{
+    const int answered = session.terminal_handovers;
+    const char request = owner == terminal_owner::job ? 'j' : 's';
+    write_fully(session.requests, &request, 1);
+    return wait_until(session, clock_type::now() + launch_timeout,
+                      [&] { return session.terminal_handovers > answered; }) &&
+           session.last_handover_error == 0;
+}
+
+termios terminal_settings(const bst_session& session)
+{
+    termios settings{};
+    tcgetattr(session.slave, &settings);
+    return settings;
+}
+
+std::string unread_input(bst_session& session)
+{
+    // In canonical mode an unfinished line is not readable; without it, every
+    // byte is, and a read returns at once when there is none.
+    const termios kept = terminal_settings(session);
+    termios immediate = kept;
+    immediate.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    immediate.c_cc[VMIN] = 0;
+    immediate.c_cc[VTIME] = 0;
+    tcsetattr(session.slave, TCSANOW, &immediate);
+    std::string unread;
+    std::array<char, 256> chunk{};
+    for (ssize_t got = 0; (got = read(session.slave, chunk.data(), chunk.size())) > 0;) {
+        unread.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    tcsetattr(session.slave, TCSANOW, &kept);
+    return unread;
+}
+
+void hang_up(bst_session& session)
+{
+    close_fd(session.master);
+}
+
+std::string output_of(const bst_session& session)
+{
+    return session.output_file >= 0 ? file_contents(session.output_file) : session.output;
+}
+
+std::string errors_of(const bst_session& session)
+{
+    return session.errors_file >= 0 ? file_contents(session.errors_file) : session.errors;
+}
+
+std::string settings_difference(const termios& before, const termios& after)
+{
+    std::ostringstream difference;
+    difference << std::oct << std::showbase;
+    const auto compare = [&](const std::string& field, unsigned long was, unsigned long is) {
+        if (was != is) {
+            difference << field << " " << was << " -> " << is << "; ";
+        }
+    };
+    compare("c_iflag", before.c_iflag, after.c_iflag);
+    compare("c_oflag", before.c_oflag, after.c_oflag);
+    compare("c_cflag", before.c_cflag, after.c_cflag);
+    compare("c_lflag", before.c_lflag, after.c_lflag);
+    for (std::size_t i = 0; i < NCCS; ++i) {
+        compare("c_cc[" + std::to_string(i) + "]", before.c_cc[i], after.c_cc[i]);
+    }
+    return difference.str();
+}
+
+std::string describe(const std::optional<process_event>& event)
+{
+    if (!event) {
+        return "nothing (still running, or killed)";
+    }
+    const std::array<const char*, 4> kinds{"exited with", "ended by signal", "stopped by signal",
+                                           "continued by signal"};
+    return std::string(kinds.at(static_cast<std::size_t>(event->kind))) + " " + std::to_string(event->value);
+}
+
+run_result run_bst(const std::string& input, launch_options options, std::chrono::milliseconds timeout)
+{
+    options.input_bytes = input;
+    const auto start = clock_type::now();
+    bst_session session;
+    launch(session, options);
+    const auto end = wait_end(session, std::chrono::duration_cast<milliseconds>(start + timeout - clock_type::now()));
+    run_result result;
+    result.output = output_of(session);
+    result.errors = errors_of(session);
+    if (!end) {
+        result.timed_out = true;
+        return result;
+    }
+    result.seconds = std::chrono::duration<double>(end->when - start).count();
+    if (end->kind == process_event::exited) {
+        result.exit_status = end->value;
+    } else {
+        result.signal = end->value;
+    }
+    return result;
+}
