@@ -1,11 +1,12 @@
 // libFuzzer target for the number read.  Every input is read to its end twice,
 // once as one whole window and once in small chunks through the refill
-// callback, and each read is checked against a model written another way:
-// the input is first turned into its text (cut at the first 0x1A), numbers are taken as digit strings, and their values come
-// from 64-bit arithmetic.  Checked on every read: the outcome, the value
-// stored or left alone, exactly how far the read went, and that it pulled no
-// more input than it needed.  AddressSanitizer catches any look past a
-// window or into one already handed back.
+// callback, and each read is checked against the tests' model of the read
+// (tests/support/number_model), written another way: the input cut at the
+// first 0x1A, numbers taken as digit strings, values from 64-bit
+// arithmetic.  Checked on every read: the outcome, the value stored or left
+// alone, exactly how far the read went, and that it pulled no more input
+// than it needed.  AddressSanitizer catches any look past a window or into
+// one already handed back.
 //
 // The first byte of a fuzz input chooses the chunk sizes; the rest is the
 // input to read.
@@ -16,9 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/decimal_reader.h"
+#include "support/number_model.h"
 
 namespace {
 
@@ -38,86 +41,20 @@ void check(bool holds, const char* what, std::size_t read_index)
 
 // ---- The model -----------------------------------------------------------
 
-// The input as the reader should see it: text[i] is the byte at raw[i].
-struct model_text {
+// The input as the reader should see it.  Every byte before the first 0x1A
+// is text, so a text position is also a raw offset into the input.
+struct model_input {
     std::string text;
-    std::vector<std::size_t> raw;  // raw offset of each text byte
-    std::size_t cut = 0;           // raw offset where the text ends
-    bool cut_by_mark = false;      // ended by 0x1A rather than by the input's end
+    bool cut_by_mark = false;  // ended by 0x1A rather than by the input's end
 };
 
-model_text make_text(const unsigned char* data, std::size_t size)
+model_input make_text(const unsigned char* data, std::size_t size)
 {
-    model_text m;
-    const void* mark = std::memchr(data, 0x1A, size);
-    m.cut = mark == nullptr ? size : static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - data);
-    m.cut_by_mark = mark != nullptr;
-    for (std::size_t i = 0; i < m.cut; ++i) {
-        m.text.push_back(static_cast<char>(data[i]));
-        m.raw.push_back(i);
-    }
+    const std::string_view raw(reinterpret_cast<const char*>(data), size);
+    model_input m;
+    m.text = model_text(raw);
+    m.cut_by_mark = m.text.size() < size;
     return m;
-}
-
-enum class model_outcome { stored, no_digit, end_of_input };
-
-struct model_read {
-    model_outcome outcome;
-    std::int16_t value;    // when stored
-    std::size_t after;     // text position once the read is over
-    std::size_t examined;  // text position of the last byte looked at; text.size() for the end
-};
-
-constexpr const char* spaces = "\t\n\v\f\r ";
-constexpr const char* digits = "0123456789";
-
-model_read model_one_read(const std::string& text, std::size_t at)
-{
-    std::size_t p = text.find_first_not_of(spaces, at);
-    if (p == std::string::npos) {
-        return {model_outcome::end_of_input, 0, text.size(), text.size()};
-    }
-    const bool minus = text[p] == '-';
-    if (text[p] == '-' || text[p] == '+') {
-        ++p;
-    }
-    if (p == text.size()) {
-        return {model_outcome::end_of_input, 0, p, p};
-    }
-    std::size_t run_end = text.find_first_not_of(digits, p);
-    if (run_end == std::string::npos) {
-        run_end = text.size();
-    }
-    if (run_end == p) {
-        return {model_outcome::no_digit, 0, p, p};
-    }
-    // Overflow, found by comparing digit strings: past the leading zeros, a
-    // magnitude of 4294967295 or less has at most ten digits and, with ten,
-    // is not greater than "4294967295" as a string.
-    const std::string run = text.substr(p, run_end - p);
-    const std::size_t zeros = std::min(run.find_first_not_of('0'), run.size());
-    const std::string significant = run.substr(zeros);
-    std::size_t overflow_at = std::string::npos;  // index in run of the overflowing digit
-    if (significant.size() > 10) {
-        overflow_at = zeros + (significant.compare(0, 10, "4294967295") > 0 ? 9 : 10);
-    } else if (significant.size() == 10 && significant > "4294967295") {
-        overflow_at = zeros + 9;
-    }
-    if (overflow_at != std::string::npos) {
-        const std::size_t digit = p + overflow_at;
-        return {model_outcome::stored, static_cast<std::int16_t>(minus ? 0 : -1), digit + 1, digit};
-    }
-    std::uint64_t magnitude = 0;
-    for (const char c : significant) {
-        magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    // Two's complement modulo 2^16, spelled out.
-    std::int64_t v = minus ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    v = ((v % 65536) + 65536) % 65536;
-    if (v >= 32768) {
-        v -= 65536;
-    }
-    return {model_outcome::stored, static_cast<std::int16_t>(v), run_end, run_end};
 }
 
 // ---- The chunked source ----------------------------------------------------
@@ -192,13 +129,7 @@ struct reader_under_test {
     chunked_source* chunked;  // nullptr for the whole window
 };
 
-std::size_t text_position(const model_text& m, std::size_t raw_offset)
-{
-    // Text bytes before raw_offset: carriage returns do not count.
-    return static_cast<std::size_t>(std::lower_bound(m.raw.begin(), m.raw.end(), raw_offset) - m.raw.begin());
-}
-
-void check_refills(const model_text& m, const reader_under_test& r, std::size_t examined, std::size_t read_index)
+void check_refills(const model_input& m, const reader_under_test& r, std::size_t examined, std::size_t read_index)
 {
     if (r.chunked == nullptr) {
         return;
@@ -207,17 +138,17 @@ void check_refills(const model_text& m, const reader_under_test& r, std::size_t 
     check(!s.refill_with_bytes_left, "asked for more input with bytes still in the window", read_index);
     check(s.ends_reported <= 1, "asked for more input after the end", read_index);
     if (examined < m.text.size()) {
-        check(s.chunks == chunks_to_reach(s.pattern, m.raw[examined]) && s.ends_reported == 0,
+        check(s.chunks == chunks_to_reach(s.pattern, examined) && s.ends_reported == 0,
               "pulled more input than the read needed", read_index);
     } else if (m.cut_by_mark) {
-        check(s.chunks == chunks_to_reach(s.pattern, m.cut) && s.ends_reported == 0,
+        check(s.chunks == chunks_to_reach(s.pattern, m.text.size()) && s.ends_reported == 0,
               "pulled input from beyond the 0x1A", read_index);
     } else {
         check(s.given == s.size && s.ends_reported == 1, "did not see the end of the input", read_index);
     }
 }
 
-void read_all(const model_text& m, const reader_under_test& r)
+void read_all(const model_input& m, const reader_under_test& r)
 {
     std::size_t at = 0;  // the model's text position
     bool ended = false;
@@ -235,8 +166,8 @@ void read_all(const model_text& m, const reader_under_test& r)
         check(got == expected_outcome, "wrong outcome", read_index);
         check(value == (got == read_outcome::stored ? want.value : untouched), "wrong value", read_index);
         const std::size_t raw = r.position(r.context, *r.stream);
-        check(raw <= m.cut, "went past the 0x1A", read_index);
-        check(text_position(m, raw) == want.after, "stopped in the wrong place", read_index);
+        check(raw <= m.text.size(), "went past the 0x1A", read_index);
+        check(raw == want.after, "stopped in the wrong place", read_index);
         check(!ended || got == read_outcome::end_of_input, "read again after the end", read_index);
         check_refills(m, r, want.examined, read_index);
         at = want.after;
@@ -284,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned char pattern = size > 0 ? data[0] : 0;
     const unsigned char* input = size > 0 ? data + 1 : data;
     const std::size_t input_size = size > 0 ? size - 1 : 0;
-    const model_text m = make_text(input, input_size);
+    const model_input m = make_text(input, input_size);
 
     {
         // Its own block of exactly the input's size, so a look past the end

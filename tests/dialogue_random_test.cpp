@@ -1,7 +1,8 @@
 // The real program on thousands of seeded random inputs, biased toward the
 // bytes that matter to the number read.  Each run is checked twice: against
-// the invariants of any dialogue, read from the output alone, and byte for
-// byte against the independent model in support/dialogue_model.
+// the invariants of any dialogue, read from the output alone (the keys
+// valued by support/number_model), and byte for byte against the model of
+// the whole dialogue in support/dialogue_model.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 #include "support/dialogue_model.h"
 #include "support/launcher.h"
+#include "support/number_model.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -208,22 +210,10 @@ std::optional<parsed_dialogue> parse(const std::string& out)
     return d;
 }
 
-std::int64_t low_16_bits(std::int64_t v)
-{
-    v = ((v % 65536) + 65536) % 65536;
-    return v >= 32768 ? v - 65536 : v;
-}
-
 // The key a read stores for this digit string, with or without a minus.
 std::int64_t key_of(const std::string& run, bool minus)
 {
-    const std::size_t lead = std::min(run.find_first_not_of('0'), run.size());
-    const std::size_t length = run.size() - lead;
-    if (length > 10 || (length == 10 && run.compare(lead, 10, "4294967295") > 0)) {
-        return minus ? 0 : -1;  // overflow
-    }
-    const std::int64_t magnitude = length == 0 ? 0 : std::stoll(run.substr(lead));
-    return low_16_bits(minus ? -magnitude : magnitude);
+    return model_one_read((minus ? "-" : "") + run, 0).value;
 }
 
 // Every key that a read of this input could store: that of each signed digit
@@ -232,7 +222,7 @@ std::int64_t key_of(const std::string& run, bool minus)
 // has stored one.
 std::set<std::int64_t> possible_keys(const std::string& input)
 {
-    const std::string text = input.substr(0, input.find('\x1A'));
+    const std::string text = model_text(input);
     std::set<std::int64_t> keys{0};
     constexpr const char* digits = "0123456789";
     for (std::size_t begin = text.find_first_of(digits); begin != std::string::npos;) {

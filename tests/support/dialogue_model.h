@@ -1,6 +1,6 @@
 // An independent model of the whole dialogue on a pipe, written another way
-// than the program (string searches, 64-bit arithmetic, a std::set for the
-// tree), for tests that compare the real program's bytes with it.
+// than the program (the number read of support/number_model, a std::set for
+// the tree), for tests that compare the real program's bytes with it.
 #pragma once
 
 #include <cstdint>
