@@ -5,6 +5,14 @@
 //   c_lflag: ICANON ECHO ECHONL ISIG IEXTEN  one unechoed byte, Ctrl-C as 3
 //   c_iflag: IXON ICRNL INLCR IGNCR ISTRIP   Ctrl-S/Ctrl-Q as keys, Enter as 13
 //   c_cc:    VMIN=1 VTIME=0
+//
+// SIGHUP SIGINT SIGQUIT SIGTERM SIGPIPE SIGTSTP SIGCONT, unless ignored, share
+// one handler while key mode may be on: it restores the terminal, then the
+// signal's default action ends or stops the process as the parent expects, or
+// lets it go on.  Only the program's own flow sets key mode: on entry, as the
+// key wait starts, and whenever the handler has interrupted that wait, which
+// makes every continue one path.  It does so in the foreground only (stopped by
+// SIGTTOU till then) and with the signals held, so that the flag tells the truth.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -20,119 +28,131 @@
 
 namespace {
 
+constexpr int caught_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGTSTP, SIGCONT};
+
 int key_fd = -1;
 termios original{};
-termios key_settings{};
-// Read by the signal handlers: whether the terminal is in key mode now.
-volatile std::sig_atomic_t in_key_mode = 0;
+volatile std::sig_atomic_t in_key_mode = 0;  // read by the handler
+sigset_t usual_mask;                         // as the program came, letting the handler run
 
-constexpr int ending_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
+// Retried on EINTR, so that a signal never passes for a terminal that refuses.
+bool set_terminal(const termios& settings, int when)
+{
+    int result = tcsetattr(key_fd, when, &settings);
+    while (result != 0 && errno == EINTR) {
+        result = tcsetattr(key_fd, when, &settings);
+    }
+    return result == 0;
+}
 
+// The one way back, for the key wait and the handler alike: async-signal-safe
+// and a no-op once done.  All signals are held, SIGTTOU because a job may always
+// restore a terminal it changed, even once the shell has taken it back.
 void restore_terminal(int when)
 {
-    tcsetattr(key_fd, when, &original);
-}
-
-// What the signal does from now on; no other signal is blocked meanwhile.
-void set_action(int signal_number, void (*handler)(int))
-{
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal_number, &action, nullptr);
-}
-
-// Puts the terminal back, then lets the signal end the process as it would
-// have, so the parent sees the same signal.
-void on_ending_signal(int signal_number)
-{
     if (in_key_mode != 0) {
-        restore_terminal(TCSANOW);
+        sigset_t all;
+        sigfillset(&all);
+        sigset_t before;
+        sigprocmask(SIG_SETMASK, &all, &before);
+        set_terminal(original, when);
+        in_key_mode = 0;
+        sigprocmask(SIG_SETMASK, &before, nullptr);
     }
-    set_action(signal_number, SIG_DFL);
-    // Blocked while this handler runs; delivered as soon as it returns.
+}
+
+// Reset to SIG_DFL on entry (SA_RESETHAND): the signal sent here takes its default action once let through.
+void on_caught_signal(int signal_number)
+{
+    const int saved_errno = errno;
+    restore_terminal(TCSANOW);
     kill(getpid(), signal_number);
-}
-
-// Stops with the terminal as the shell expects it, and takes key mode up
-// again when continued: the key is still awaited.
-void on_stop_signal(int /*signal_number*/)
-{
-    const int saved_errno = errno;
-    if (in_key_mode != 0) {
-        restore_terminal(TCSANOW);
-    }
-    set_action(SIGTSTP, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    kill(getpid(), SIGTSTP);
-    // Here once continued.
-    set_action(SIGTSTP, on_stop_signal);
-    if (in_key_mode != 0) {
-        tcsetattr(key_fd, TCSANOW, &key_settings);
-    }
     errno = saved_errno;
 }
 
-// After a stop the handler above could not see (SIGSTOP).
-void on_continue(int /*signal_number*/)
+// A full mask, so that no handler runs inside another; a signal the parent ignores stays ignored.
+void set_handlers(void (*handler)(int))
 {
-    const int saved_errno = errno;
-    if (in_key_mode != 0) {
-        tcsetattr(key_fd, TCSANOW, &key_settings);
+    for (const int signal_number : caught_signals) {
+        struct sigaction action {};
+        sigaction(signal_number, nullptr, &action);
+        if (action.sa_handler != SIG_IGN) {
+            action.sa_handler = handler;
+            sigfillset(&action.sa_mask);
+            action.sa_flags = SA_RESTART | SA_RESETHAND;
+            sigaction(signal_number, &action, nullptr);
+        }
     }
-    errno = saved_errno;
 }
 
-// A signal that the parent set to be ignored stays ignored.
-void catch_signal(int signal_number, void (*handler)(int))
+// Waits with the signals let through, for what the handler left to their default
+// action, and so that a job stopped here by SIGTTOU can be killed; then reads the
+// settings in the foreground, afresh after a stop (they may have been changed).
+// Leaves the signals held: none can come between the change and the flag.
+bool enter_key_mode(int when)
 {
-    struct sigaction previous {};
-    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
-        return;
+    sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
+    while (tcdrain(key_fd) != 0 && errno == EINTR) {
     }
-    set_action(signal_number, handler);
+    sigset_t held;
+    sigfillset(&held);
+    sigdelset(&held, SIGTTOU);
+    sigdelset(&held, SIGTTIN);
+    sigprocmask(SIG_SETMASK, &held, nullptr);
+    set_handlers(on_caught_signal);
+    if (in_key_mode == 0 && tcgetattr(key_fd, &original) != 0) {
+        return false;
+    }
+    termios key_settings = original;
+    key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    key_settings.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    key_settings.c_cc[VMIN] = 1;
+    key_settings.c_cc[VTIME] = 0;
+    if (!set_terminal(key_settings, when)) {
+        return false;
+    }
+    in_key_mode = 1;
+    return true;
 }
 
+// With input from a file or a pipe the key comes from the user's terminal,
+// out of a closed standard stream's place, so that output meant for a closed
+// stdout cannot reach it.
 int open_key_terminal()
 {
     if (isatty(STDIN_FILENO) != 0) {
         return STDIN_FILENO;
     }
-    // Standard input is a file or a pipe: the key comes from the terminal
-    // the user sits at, if there is one.
     const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (terminal < 0 || terminal > STDERR_FILENO) {
         return terminal;
     }
-    // It took the place of a closed standard stream; moved out of it, so that
-    // output meant for a closed stdout cannot reach the terminal.
     const int moved = fcntl(terminal, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     close(terminal);
     return moved;
 }
 
+// The handler ends ppoll with EINTR, the terminal restored; key mode is then set again.
 int next_key_byte(void* /*context*/, int timeout_ms)
 {
+    const timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     for (;;) {
         pollfd ready{key_fd, POLLIN, 0};
-        const int polled = poll(&ready, 1, timeout_ms);
-        if (polled == 0) {
-            return no_byte;
+        const int polled = ppoll(&ready, 1, timeout_ms < 0 ? nullptr : &timeout, &usual_mask);
+        unsigned char byte = 0;
+        const ssize_t got = polled > 0 ? read(key_fd, &byte, 1) : -1;
+        if (got == 1) {
+            return byte;
         }
-        if (polled > 0) {
-            unsigned char byte = 0;
-            const ssize_t got = read(key_fd, &byte, 1);
-            if (got == 1) {
-                return byte;
+        if (polled == 0 || got == 0) {
+            return no_byte;  // none in time, or the terminal hung up
+        }
+        if (errno == EINTR) {
+            if (!enter_key_mode(TCSANOW)) {
+                return no_byte;
             }
-            if (got == 0 || errno != EINTR) {
-                return no_byte;  // the terminal hung up
-            }
-        } else if (errno != EINTR) {
-            return no_byte;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            return no_byte;  // EAGAIN: left non-blocking, and the byte went elsewhere
         }
     }
 }
@@ -142,52 +162,30 @@ int next_key_byte(void* /*context*/, int timeout_ms)
 void console_prepare_key()
 {
     key_fd = open_key_terminal();
-    if (key_fd < 0 || tcgetattr(key_fd, &original) != 0) {
-        return;
-    }
-    key_settings = original;
-    key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-    key_settings.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
-    key_settings.c_cc[VMIN] = 1;
-    key_settings.c_cc[VTIME] = 0;
-
-    // The flag goes up before the change, so a signal in between restores
-    // what is, harmlessly, still the original.
-    in_key_mode = 1;
-    for (const int signal_number : ending_signals) {
-        catch_signal(signal_number, on_ending_signal);
-    }
-    catch_signal(SIGTSTP, on_stop_signal);
-    catch_signal(SIGCONT, on_continue);
+    sigprocmask(SIG_SETMASK, nullptr, &usual_mask);
     // TCSAFLUSH drops the keys typed during the dialogue.
-    if (tcsetattr(key_fd, TCSAFLUSH, &key_settings) != 0) {
-        in_key_mode = 0;  // a terminal that keeps its settings gets no wait
+    if (key_fd >= 0 && !enter_key_mode(TCSAFLUSH)) {
+        set_handlers(SIG_DFL);  // settings that cannot be read or changed: no key either
+        if (key_fd != STDIN_FILENO) {
+            close(key_fd);
+        }
+        key_fd = -1;
     }
+    sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
 }
 
 int console_read_key()
 {
     console_flush();
-    if (in_key_mode == 0) {
+    if (key_fd < 0) {
         return 0;  // nobody can press a key
     }
     key_source source{next_key_byte, nullptr, gb2312_lead_byte};
-    const int code = decode_key(source, terminal_charset());
-    // Held off meanwhile, so that a continue cannot bring key mode back
-    // between the restore and the flag going down.
-    sigset_t handled;
-    sigemptyset(&handled);
-    for (const int signal_number : ending_signals) {
-        sigaddset(&handled, signal_number);
-    }
-    sigaddset(&handled, SIGTSTP);
-    sigaddset(&handled, SIGCONT);
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &handled, &before);
-    // TCSAFLUSH also drops any tail of a sequence too slow to be read as
-    // one, so that nothing of the key spills into the shell.
+    // Entered again: a stop while the listing went out leaves the shell's settings.
+    const int code = enter_key_mode(TCSANOW) ? decode_key(source, terminal_charset()) : 0;
+    // TCSAFLUSH drops the tail of a sequence too slow to be one: nothing spills into the shell.
     restore_terminal(TCSAFLUSH);
-    in_key_mode = 0;
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    set_handlers(SIG_DFL);
+    sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
     return code;
 }
