@@ -1,7 +1,8 @@
 // The real program on a pseudo-terminal, used as a person at a terminal uses
-// it: prompts read before numbers are typed, the final key pressed, signals
-// sent while it waits, and the terminal checked afterwards for anything the
-// program left changed or unread.
+// it: prompts read before numbers are typed, the final key pressed, the
+// terminal hung up while it waits, and the terminal checked afterwards for
+// anything the program left changed or unread.  Signals and job control
+// have a table of their own, in job_control_test.
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <signal.h>
@@ -319,59 +320,6 @@ TEST(Terminal, PassesGb2312ThroughUnderAGb2312Locale)
     // 中 typed on a GB2312 terminal: its two bytes are one key.
     type_keys(session, "\xD6\xD0");
     expect_end(session, process_event::exited, 0xD6);
-    expect_terminal_as_found(session);
-}
-
-class TerminalSignal : public testing::TestWithParam<int> {};
-
-// Sent by another process while the key is awaited: the terminal is put back,
-// and the parent sees the program end by that very signal.
-TEST_P(TerminalSignal, RestoresTheTerminalAndEndsByTheSignal)
-{
-    bst_session session;
-    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
-    ASSERT_NE(settings_difference(session.settings_at_start, terminal_settings(session)), "") << "not in key mode";
-    kill(session.program, GetParam());
-    expect_end(session, process_event::signalled, GetParam());
-    expect_terminal_as_found(session);
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
-                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
-
-TEST(Terminal, StopsWithTheTerminalRestoredAndWaitsAgainWhenContinued)
-{
-    bst_session session;
-    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
-    kill(session.program, SIGTSTP);
-    auto event = wait_event(session);
-    ASSERT_TRUE(event && event->kind == process_event::stopped && event->value == SIGTSTP) << describe(event);
-    EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "") << "while stopped";
-    kill(session.program, SIGCONT);
-    event = wait_event(session);
-    ASSERT_TRUE(event && event->kind == process_event::continued) << describe(event);
-    ASSERT_TRUE(wait_key_mode(session));
-    type_keys(session, "k");
-    expect_end(session, process_event::exited, 'k');
-    expect_terminal_as_found(session);
-}
-
-// SIGSTOP cannot be caught; a shell puts its own settings back while the job
-// is stopped, and the program must take key mode up again when continued.
-TEST(Terminal, TakesKeyModeUpAgainAfterAStopItCouldNotSee)
-{
-    bst_session session;
-    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
-    kill(session.program, SIGSTOP);
-    auto event = wait_event(session);
-    ASSERT_TRUE(event && event->kind == process_event::stopped && event->value == SIGSTOP) << describe(event);
-    tcsetattr(session.slave, TCSANOW, &session.settings_at_start);
-    kill(session.program, SIGCONT);
-    event = wait_event(session);
-    ASSERT_TRUE(event && event->kind == process_event::continued) << describe(event);
-    ASSERT_TRUE(wait_key_mode(session));
-    type_keys(session, "\x03");
-    expect_end(session, process_event::exited, 3);
     expect_terminal_as_found(session);
 }
 

@@ -167,11 +167,20 @@ pid_t spawn_program(const launch_options& options, job_ends ends, char* const* e
 // it, and ends as bst ended.
 [[noreturn]] void run_wrapper(const launch_options& options, job_ends ends, char* const* envp)
 {
+    // bst may stop the whole group (a SIGTTOU from the background) before
+    // the wrapper has said who bst is: the stop waits until it has.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal_number : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        sigaddset(&stops, signal_number);
+    }
+    sigprocmask(SIG_BLOCK, &stops, nullptr);
     const pid_t program = spawn_program(options, ends, envp, false);
     if (program < 0) {
         _exit(126);
     }
     send_report(ends.reports, report::program_started, program);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
     for (;;) {
         int status = 0;
         if (waitpid(program, &status, WUNTRACED | WCONTINUED) != program) {
@@ -573,6 +582,22 @@ bool wait_for_text(bst_session& session, const std::string& seen, std::size_t& m
     });
 }
 
+// The state letter of a process in /proc ('T' when stopped), or 0 when it
+// is gone.
+char process_state(pid_t pid)
+{
+    const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    std::array<char, 512> stat{};
+    const ssize_t got = fd >= 0 ? read(fd, stat.data(), stat.size() - 1) : -1;
+    if (fd >= 0) {
+        close(fd);
+    }
+    // "pid (name) S ...": the name may hold anything but ends at the last ')'.
+    const std::string_view line(stat.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+    const std::size_t name_end = line.rfind(')');
+    return name_end != std::string_view::npos && name_end + 2 < line.size() ? line[name_end + 2] : '\0';
+}
+
 std::string file_contents(int fd)
 {
     std::string contents;
@@ -742,6 +767,12 @@ bool wait_settings_as_at_start(bst_session& session, std::chrono::milliseconds t
         session, clock_type::now() + timeout,
         [&] { return settings_difference(session.settings_at_start, terminal_settings(session)).empty(); },
         milliseconds{2});
+}
+
+bool wait_stopped(bst_session& session, pid_t pid, std::chrono::milliseconds timeout)
+{
+    return wait_until(
+        session, clock_type::now() + timeout, [&] { return process_state(pid) == 'T'; }, milliseconds{2});
 }
 
 bool give_terminal(bst_session& session, terminal_owner owner)

@@ -165,6 +165,11 @@ std::optional<process_event> wait_end(bst_session& session, std::chrono::millise
 bool wait_key_mode(bst_session& session, std::chrono::milliseconds timeout = launch_timeout);
 bool wait_settings_as_at_start(bst_session& session, std::chrono::milliseconds timeout = launch_timeout);
 
+// Waits until the process is stopped, as its state in /proc shows.  For bst
+// under a wrapper this is the only way: the wrapper, its parent, is then
+// stopped too and cannot report it.
+bool wait_stopped(bst_session& session, pid_t pid, std::chrono::milliseconds timeout = launch_timeout);
+
 // The shell makes owner's process group the terminal's foreground, as it
 // does for `fg` and when a job stops; true once it has.
 bool give_terminal(bst_session& session, terminal_owner owner);
