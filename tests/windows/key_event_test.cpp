@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         record_case{"a letter", press('A', L'a'), 'a'}, record_case{"a capital", press('A', L'A', SHIFT_PRESSED), 'A'},
         record_case{"Enter", press(VK_RETURN, L'\r'), 13}, record_case{"Esc", press(VK_ESCAPE, 0x1B), 27},
+        // Wine's console on a terminal sends a lone Esc without its character.
+        record_case{"Esc with no character", press(VK_ESCAPE, 0), 27},
         record_case{"Ctrl-C", press('C', 3, LEFT_CTRL_PRESSED), 3},
         record_case{"Ctrl-Z", press('Z', 0x1A, RIGHT_CTRL_PRESSED), 26}, record_case{"Backspace", press(VK_BACK, 8), 8},
         record_case{"Tab", press(VK_TAB, L'\t'), 9}, record_case{"Space", press(VK_SPACE, L' '), ' '},

@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr int escape = 0x1B;
+
 // Keys that only change what another key means.  An input method sends
 // VK_PROCESSKEY while it composes; the character it makes comes after.
 bool is_modifier_or_composing(WORD virtual_key)
@@ -96,6 +98,11 @@ int key_code_of(const INPUT_RECORD& record)
         return not_a_key;
     }
     const bool alt = alt_held_alone(key.dwControlKeyState);
+    // Esc is a character, though some consoles (wine's on a terminal)
+    // leave it out of the record.
+    if (character == 0 && key.wVirtualKeyCode == VK_ESCAPE && !alt) {
+        return escape;
+    }
     if (character == 0) {
         if (is_modifier_or_composing(key.wVirtualKeyCode) || (alt && is_keypad_digit(key))) {
             return not_a_key;
