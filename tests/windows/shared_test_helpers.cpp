@@ -1,6 +1,6 @@
-// The portable few of the helpers in support/test_helpers.h, for the tests
-// that the Windows suite shares with the POSIX one; the rest of that file
-// starts POSIX processes.
+// The portable few of the helpers in support/test_helpers.h, for the Windows
+// suite: the tests it shares with the POSIX suite and its own.  The rest of
+// that file starts POSIX processes.
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -24,4 +24,25 @@ std::string test_name(const char* what)
         name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
     }
     return name;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+std::string lf_as_cr_lf(const std::string& text)
+{
+    std::string converted;
+    for (const char c : text) {
+        if (c == '\n') {
+            converted += '\r';
+        }
+        converted += c;
+    }
+    return converted;
 }
