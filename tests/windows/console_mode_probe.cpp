@@ -22,7 +22,7 @@ DWORD input_mode()
 
 // Ctrl-C and Ctrl-Break reach every process in the console: like cmd.exe,
 // the probe leaves them to the program it waits for.
-BOOL WINAPI leave_to_the_program(DWORD)
+BOOL WINAPI leave_to_the_program(DWORD /*event*/)
 {
     return TRUE;
 }
@@ -34,7 +34,9 @@ const wchar_t* program_command_line()
     for (int skipped = 0; skipped < 2 && *line != L'\0'; ++skipped) {
         bool quoted = false;
         for (; *line != L'\0' && (quoted || *line != L' '); ++line) {
-            quoted ^= *line == L'"';
+            if (*line == L'"') {
+                quoted = !quoted;
+            }
         }
         while (*line == L' ') {
             ++line;
@@ -48,7 +50,7 @@ const wchar_t* program_command_line()
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fputs("usage: console_mode_probe REPORT PROGRAM [ARGUMENTS...]\n", stderr);
+        (void)std::fputs("usage: console_mode_probe REPORT PROGRAM [ARGUMENTS...]\n", stderr);
         return 2;
     }
     SetConsoleCtrlHandler(leave_to_the_program, TRUE);
@@ -59,7 +61,7 @@ int main(int argc, char** argv)
     PROCESS_INFORMATION process{};
     if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) ==
         FALSE) {
-        std::fprintf(stderr, "console_mode_probe: cannot start the program (error %lu)\n", GetLastError());
+        (void)std::fprintf(stderr, "console_mode_probe: cannot start the program (error %lu)\n", GetLastError());
         return 2;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -73,7 +75,9 @@ int main(int argc, char** argv)
     if (report == nullptr) {
         return 2;
     }
-    std::fprintf(report, "%lx %lx\n", before, after);
-    std::fclose(report);
+    const bool written = std::fprintf(report, "%lx %lx\n", before, after) > 0;
+    if (std::fclose(report) != 0 || !written) {
+        return 2;
+    }
     return static_cast<int>(status);
 }
