@@ -258,9 +258,9 @@ TEST(Terminal, NoControllingTerminalMeansNoWait)
 // cannot show Chinese, and GB2312 bytes would show as garbage there.
 TEST(Terminal, ShowsUtf8UnderTheCLocale)
 {
-    for (const char* plain : {"LANG=C", "LANG=POSIX"}) {
+    for (const char* plain : {"LANG=C", "LANG=POSIX", "LC_ALL=C"}) {
         bst_session session;
-        launch_options options = under({"LC_ALL", "LC_CTYPE", plain});
+        launch_options options = under({"LC_ALL", "LC_CTYPE", "LANG", plain});
         options.input = stream_kind::file;
         options.input_bytes = worked_example_line + "\n";
         launch(session, options);
