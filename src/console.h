@@ -16,6 +16,12 @@ void console_print(const char* format, std::int16_t value = 0);
 // console/decimal_reader.h.  All output is flushed before the program waits for input.
 read_outcome console_read_number(std::int16_t& value);
 
+// Called once the last number is read.  Hands the bytes read ahead of it
+// back to standard input where it can seek (a file), as a stdio program does
+// at exit, so that the next reader of the same open file continues just
+// after the last byte used.  From a pipe or a terminal they are gone.
+void console_end_input();
+
 // Puts the terminal into key mode and drops the keys typed so far.  Called
 // before the text that the key answers is written, so that no key pressed
 // once that text is on the screen can be lost.

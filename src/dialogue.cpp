@@ -37,6 +37,8 @@ int main()
         console_read_number(input_key);
         root = tree_insert(root, input_key);
     }
+    // What follows the numbers belongs to whoever reads the input next.
+    console_end_input();
     // Key mode first, so that a key pressed once the listing shows is kept.
     console_prepare_key();
     console_print(heading);

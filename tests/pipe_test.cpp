@@ -96,6 +96,67 @@ INSTANTIATE_TEST_SUITE_P(
                                   "+1 +2 +3 +4 +5 +6 +7 +8 +9 +10 +11", "1  2  3  4  5  6  7  8  9  10  11  "},
                     dialogue_case{"full-width digits are not digits", "3 \xA3\xB4\n", "+3 =3x10", "3  "}));
 
+// (bst; cat) < file: the program reads ahead in blocks, and gives back what
+// it read but did not use, so that the next reader of the same open file
+// continues just after the last byte the dialogue used.
+struct rest_case {
+    const char* what;
+    std::string input;
+    std::string rest;  // what the next reader gets
+};
+
+void PrintTo(const rest_case& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+const std::string eleven_numbers = "1 2 3 4 5 6 7 8 9 10 11";
+
+// 1 to count, each after 1000 spaces: eleven of them take several reads.
+std::string spread_out(int count)
+{
+    std::string spread;
+    for (int n = 1; n <= count; ++n) {
+        spread += std::string(1000, ' ') + std::to_string(n);
+    }
+    return spread;
+}
+
+class LeftInTheFile : public testing::TestWithParam<rest_case> {};
+
+TEST_P(LeftInTheFile, IsWhatTheNextReaderGets)
+{
+    const rest_case& c = GetParam();
+    const run_result run = run_bst(c.input);
+    EXPECT_EQ(run.rest_of_input, c.rest) << c.what;
+    EXPECT_EQ(run.exit_status, 0) << c.what;
+}
+
+// The same input through a pipe, which cannot give anything back: the
+// dialogue is the file's, byte for byte, and the program ends as usual.
+TEST_P(LeftInTheFile, ThroughAPipeTheDialogueIsTheSame)
+{
+    const rest_case& c = GetParam();
+    launch_options through_pipe;
+    through_pipe.input = stream_kind::pipe;
+    const run_result piped = run_bst(c.input, through_pipe);
+    EXPECT_EQ(piped.output, run_bst(c.input).output) << c.what;
+    EXPECT_EQ(piped.exit_status, 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LeftInTheFile,
+    testing::Values(rest_case{"a twelfth number and text", eleven_numbers + " 12\ntext after\n", " 12\ntext after\n"},
+                    rest_case{"the line end after the eleventh number", eleven_numbers + "\n", "\n"},
+                    rest_case{"more than one read after the numbers", eleven_numbers + "\n" + std::string(10000, 'x'),
+                              "\n" + std::string(10000, 'x')},
+                    rest_case{"numbers spread over several reads", spread_out(12), std::string(1000, ' ') + "12"},
+                    rest_case{"a letter that stopped the reads", "12abc\n", "abc\n"},
+                    rest_case{"Ctrl-Z after the eleventh number", eleven_numbers + "\x1A rest\n", "\x1A rest\n"},
+                    rest_case{"Ctrl-Z before the eleventh number", "1 2\x1A 3 4\n", "\x1A 3 4\n"},
+                    rest_case{"fewer than eleven numbers: nothing to give back", "1 2 3\n", ""},
+                    rest_case{"an empty file", "", ""}));
+
 // A program at the other end of the pipes answers each prompt only once it
 // has seen it: the prompt must not sit in a buffer while the program waits.
 TEST(Pipe, EachPromptArrivesBeforeTheProgramWaits)

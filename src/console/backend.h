@@ -24,6 +24,11 @@ void write_stdout(const char* bytes, std::size_t size);
 // cannot be read at all.
 std::size_t read_stdin(unsigned char* buffer, std::size_t size);
 
+// Moves standard input's position back by count bytes, so that its next
+// reader gets them again; does nothing where it cannot seek (a pipe, a
+// terminal, a console).
+void unread_stdin(std::size_t count);
+
 // Writes out everything console_print has kept back; the backend calls it
 // before it waits for the key.
 void console_flush();

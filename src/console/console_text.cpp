@@ -60,3 +60,16 @@ read_outcome console_read_number(std::int16_t& value)
 {
     return read_decimal(standard_input, value);
 }
+
+void console_end_input()
+{
+    // What the window still holds was read but never used: a byte that
+    // stopped the last read (a 0x1A included) and all after it.
+    const auto unused = static_cast<std::size_t>(standard_input.end - standard_input.next);
+    if (unused > 0) {
+        unread_stdin(unused);
+    }
+    // Those bytes are the next reader's now, not this program's.
+    standard_input.next = standard_input.end;
+    standard_input.ended = true;
+}

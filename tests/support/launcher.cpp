@@ -334,7 +334,7 @@ stream_ends open_stream(stream_kind kind, int terminal, const std::string& file_
             return {terminal, -1, false};
         case stream_kind::file: {
             const int fd = memory_file(is_input ? file_bytes : "");
-            return is_input ? stream_ends{fd, -1, true} : stream_ends{fd, fd, false};
+            return {fd, fd, false};
         }
         case stream_kind::pipe: {
             std::array<int, 2> ends{-1, -1};
@@ -623,8 +623,8 @@ bst_session::~bst_session()
         kill(shell, SIGKILL);
         waitpid(shell, nullptr, 0);
     }
-    for (int* fd :
-         {&master, &slave, &to_input, &from_output, &from_errors, &output_file, &errors_file, &reports, &requests}) {
+    for (int* fd : {&master, &slave, &to_input, &from_output, &from_errors, &input_file, &output_file, &errors_file,
+                    &reports, &requests}) {
         close_fd(*fd);
     }
 }
@@ -639,6 +639,9 @@ void launch(bst_session& session, const launch_options& options)
     const stream_ends input = open_stream(options.input, session.slave, options.input_bytes, true);
     const stream_ends output = open_stream(options.output, session.slave, "", false);
     const stream_ends errors = open_stream(options.errors, session.slave, "", false);
+    if (options.input == stream_kind::file) {
+        session.input_file = input.test;
+    }
     if (options.input == stream_kind::pipe) {
         session.to_input = input.test;
         session.pending_input = options.input_bytes;
@@ -826,6 +829,17 @@ std::string errors_of(const bst_session& session)
     return session.errors_file >= 0 ? file_contents(session.errors_file) : session.errors;
 }
 
+std::string rest_of_input(const bst_session& session)
+{
+    std::string rest;
+    std::array<char, 4096> chunk{};
+    for (ssize_t got = 0;
+         session.input_file >= 0 && (got = read(session.input_file, chunk.data(), chunk.size())) > 0;) {
+        rest.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    return rest;
+}
+
 std::string settings_difference(const termios& before, const termios& after)
 {
     std::ostringstream difference;
@@ -865,6 +879,7 @@ run_result run_bst(const std::string& input, launch_options options, std::chrono
     run_result result;
     result.output = output_of(session);
     result.errors = errors_of(session);
+    result.rest_of_input = rest_of_input(session);
     if (!end) {
         result.timed_out = true;
         return result;

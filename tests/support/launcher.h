@@ -92,6 +92,7 @@ struct bst_session {
     int to_input = -1;
     int from_output = -1;
     int from_errors = -1;
+    int input_file = -1;  // the input file's own open file, shared with the program
     int output_file = -1;
     int errors_file = -1;
     int reports = -1;   // from the shell and the wrapper
@@ -189,6 +190,11 @@ void hang_up(bst_session& session);
 std::string output_of(const bst_session& session);
 std::string errors_of(const bst_session& session);
 
+// With input from a file, what its next reader gets once the program is
+// done with it, as `cat` after `bst` on the same open file would: read from
+// where the program left the file's position.  "" for any other input.
+std::string rest_of_input(const bst_session& session);
+
 // The fields of two terminal settings that differ, "" when none does.
 std::string settings_difference(const termios& before, const termios& after);
 
@@ -197,10 +203,11 @@ std::string describe(const std::optional<process_event>& event);
 
 // One whole run without a terminal, for tests that only compare bytes.
 struct run_result {
-    std::string output;    // standard output, when a pipe or a file
-    std::string errors;    // standard error, likewise
-    int exit_status = -1;  // -1 unless the program exited
-    int signal = 0;        // the signal that ended it, if one did
+    std::string output;         // standard output, when a pipe or a file
+    std::string errors;         // standard error, likewise
+    std::string rest_of_input;  // see rest_of_input()
+    int exit_status = -1;       // -1 unless the program exited
+    int signal = 0;             // the signal that ended it, if one did
     bool timed_out = false;
     double seconds = 0;  // from start to exit
 };

@@ -101,3 +101,10 @@ std::size_t read_stdin(unsigned char* buffer, std::size_t size)
         }
     }
 }
+
+void unread_stdin(std::size_t count)
+{
+    // Fails with ESPIPE on a pipe or a terminal, where nothing can be given
+    // back; that is no error of the dialogue's.
+    (void)lseek(STDIN_FILENO, -static_cast<off_t>(count), SEEK_CUR);
+}

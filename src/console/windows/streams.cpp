@@ -103,3 +103,16 @@ std::size_t read_stdin(unsigned char* buffer, std::size_t size)
     }
     return got;
 }
+
+void unread_stdin(std::size_t count)
+{
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    // Only a disk file has a position; a pipe's or a console's bytes, once
+    // read, are gone.
+    if (!is_usable(input) || GetFileType(input) != FILE_TYPE_DISK) {
+        return;
+    }
+    LARGE_INTEGER back{};
+    back.QuadPart = -static_cast<LONGLONG>(count);
+    SetFilePointerEx(input, back, nullptr, FILE_CURRENT);
+}
