@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "-32768  -1  32767  "},
                     dialogue_case{"overflow leaves the digits after it", "429496729612\n", "+-1 +12 =12x9", "-1  12  "},
                     dialogue_case{"Ctrl-Z ends the input", "1 2\x1A 3 4\n", "+1 +2 =2x9", "1  2  "},
-                    dialogue_case{"DOS line ends", "5\r\n-3\r\n", "+5 +-3 =-3x9", "-3  5  "},
+                    dialogue_case{"CR LF line ends", "5\r\n-3\r\n", "+5 +-3 =-3x9", "-3  5  "},
                     dialogue_case{"a twelfth number is never read", "1 2 3 4 5 6 7 8 9 10 11 12\n",
                                   "+1 +2 +3 +4 +5 +6 +7 +8 +9 +10 +11", "1  2  3  4  5  6  7  8  9  10  11  "},
                     dialogue_case{"full-width digits are not digits", "3 \xA3\xB4\n", "+3 =3x10", "3  "}));

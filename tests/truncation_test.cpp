@@ -44,7 +44,7 @@ TEST(Truncation, ThroughAPipeAtEveryByte)
 }
 
 // With CR LF line ends the input can also end between the CR and the LF.
-TEST(Truncation, DosLineEndsAtEveryByte)
+TEST(Truncation, CrLfLineEndsAtEveryByte)
 {
     run_every_truncation(lf_as_cr_lf(read_test_data("worked_example.in")), stream_kind::file);
 }

@@ -13,8 +13,8 @@ std::string read_test_data(const std::string& name);
 // How many times part occurs in text, without overlaps.
 std::size_t count_of(const std::string& text, const std::string& part);
 
-// text with each LF written as CR LF: DOS line ends, or what a terminal that
-// keeps its output processing (ONLCR) shows for LF.
+// text with each LF written as CR LF: an input with CR LF line ends, or what
+// a terminal that keeps its output processing (ONLCR) shows for LF.
 std::string lf_as_cr_lf(const std::string& text);
 
 // GB2312 text as UTF-8, as a UTF-8 terminal shows it.
