@@ -1,13 +1,56 @@
 # Install rules and the Debian package: bst into bin/, its manual page into
 # share/man/man1/.  `cmake --install BUILD --prefix DIR` installs both;
-# `cpack -G DEB` in the build directory makes the .deb.
+# `cpack -G DEB` in the build directory makes the .deb, which holds, as Debian
+# wants them, the page gzipped, a copyright file and a changelog in
+# share/doc/bst/, and lintian's overrides.  Those are the "debian" component,
+# which a plain install leaves out.
 include(GNUInstallDirs)
 
-install(TARGETS bst RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/man/bst.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS bst RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(FILES ${PROJECT_SOURCE_DIR}/man/bst.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT page)
 
-set(BST_PACKAGE_MAINTAINER "bst developers <bst@localhost>"
-    CACHE STRING "Maintainer named in the Debian package")
+# A placeholder that lintian rejects (bogus-mail-host): whoever builds the
+# package names the maintainer, as the README's package command does.
+set(BST_PACKAGE_MAINTAINER "bst packager <packager@localhost>"
+    CACHE STRING "Maintainer named in the Debian package, as \"Name <address>\"")
+# A Debian revision, as for any upstream release, and so changelog.Debian.gz.
+# It starts with 0, as packages do that are not in Debian's archive: there
+# was no upload to Debian, and so no bug for one to close.
+set(BST_DEBIAN_RELEASE 0bst1)
+set(BST_DEBIAN_VERSION ${PROJECT_VERSION}-${BST_DEBIAN_RELEASE})
+
+# The copyright file in Debian's machine-readable form, its licence text
+# taken from LICENSE: the permission and the disclaimer, each line indented,
+# empty ones as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE BST_LICENSE_TEXT)
+string(FIND "${BST_LICENSE_TEXT}" "Permission is hereby granted" permission_at)
+string(SUBSTRING "${BST_LICENSE_TEXT}" ${permission_at} -1 BST_LICENSE_TEXT)
+string(STRIP "${BST_LICENSE_TEXT}" BST_LICENSE_TEXT)
+string(REPLACE "\n\n" "\n.\n" BST_LICENSE_TEXT "${BST_LICENSE_TEXT}")
+string(REPLACE "\n" "\n " BST_LICENSE_TEXT " ${BST_LICENSE_TEXT}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+set(debian_files ${PROJECT_BINARY_DIR}/debian)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in ${debian_files}/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${debian_files}/changelog.Debian @ONLY)
+
+# Gzipped as Debian does it (-9n: best, no name or time stamp, so the same
+# bytes every time), when the package is made, so that a plain build needs
+# no gzip.
+install(CODE "
+  foreach(file man/bst.1 ${debian_files}/changelog.Debian)
+    get_filename_component(name \"\${file}\" NAME)
+    execute_process(COMMAND gzip -9n -c \"\${file}\" OUTPUT_FILE \"${debian_files}/\${name}.gz\"
+                    WORKING_DIRECTORY \"${PROJECT_SOURCE_DIR}\" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"gzip -9n \${file} failed\")
+    endif()
+  endforeach()"
+  COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${debian_files}/bst.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${debian_files}/copyright ${debian_files}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME bst COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bst)
@@ -21,8 +64,13 @@ ascending order and exits with the code of the key pressed at the end.
 Its messages are Simplified Chinese: GB2312 on pipes and files, the
 locale's character set on a terminal.")
 set(CPACK_STRIP_FILES ON)
+# One package of the program and the Debian files; the plain page stays out.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL program debian)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${BST_DEBIAN_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The program links only the C library.  dpkg-shlibdeps (dpkg-dev) and file
