@@ -1,0 +1,75 @@
+# The check every script in scripts/ makes before it starts: are the tools
+# it needs there?  Sourced, it provides require_tools.
+#
+# require_tools TOOL...: returns quietly when every TOOL is there.  Otherwise
+# it names each missing one with the Debian package that provides it, in the
+# first lines of output (on standard error), and exits 1, before the script
+# has built or run anything.  A TOOL is a command, a path such as
+# /usr/bin/time, or one of two things that are not commands: gtest
+# (GoogleTest's headers) and clang-runtime (clang's sanitizer and fuzzer
+# libraries).  Its package comes from debian_package_of below, or is given
+# as TOOL=PACKAGE.
+#
+# With BST_LIST_TOOLS set, require_tools prints its TOOLs and exits 0
+# instead: scripts/check asks the scripts it runs what they need that way,
+# so that it can check their tools too before its first build.
+
+declare -A debian_package_of=(
+    [cmake]=cmake [ninja]=ninja-build [c++]=g++ [g++]=g++ [clang++]=clang
+    [gtest]=libgtest-dev [clang-runtime]=libclang-rt-dev [readelf]=binutils
+    [clang-tidy]=clang-tidy [clang-format]=clang-format [cppcheck]=cppcheck
+    [valgrind]=valgrind [/usr/bin/time]=time [setsid]=util-linux
+    [groff]=groff-base [man]=man-db [dpkg]=dpkg [dpkg-deb]=dpkg [lintian]=lintian [gzip]=gzip
+)
+
+# Whether one tool is there.
+tool_is_there() {
+    case $1 in
+        gtest)
+            [ -f /usr/include/gtest/gtest.h ] || [ -f /usr/local/include/gtest/gtest.h ]
+            ;;
+        clang-runtime)
+            local library
+            library=$(clang++ -print-file-name="libclang_rt.asan-$(uname -m).a" 2>/dev/null) &&
+                [[ $library == /* && -f $library ]]
+            ;;
+        /*)
+            [ -x "$1" ]
+            ;;
+        *)
+            command -v "$1" >/dev/null
+            ;;
+    esac
+}
+
+require_tools() {
+    if [ -n "${BST_LIST_TOOLS:-}" ]; then
+        printf '%s\n' "$@"
+        exit 0
+    fi
+    local entry tool package script
+    local -A seen=()
+    local packages=()
+    script=$(basename "$0")
+    for entry in "$@"; do
+        tool=${entry%%=*}
+        if [ -n "${seen[$tool]:-}" ]; then
+            continue
+        fi
+        seen[$tool]=1
+        if tool_is_there "$tool"; then
+            continue
+        fi
+        package=${debian_package_of[$tool]:-}
+        if [ "$entry" != "$tool" ]; then
+            package=${entry#*=}
+        fi
+        printf '%s: missing %s (Debian package %s)\n' "$script" "$tool" "${package:-not known}" >&2
+        packages+=("${package:-$tool}")
+    done
+    if [ "${#packages[@]}" -ne 0 ]; then
+        printf '%s: nothing was run; install what is missing first: apt-get install %s\n' "$script" \
+            "$(printf '%s\n' "${packages[@]}" | sort -u | paste -sd ' ')" >&2
+        exit 1
+    fi
+}
