@@ -23,7 +23,10 @@ __attribute__((constructor)) void find_real_tcsetattr()
 
 }  // namespace
 
-extern "C" int tcsetattr(int fd, int when, const termios* settings)
+// glibc's declaration names its parameters with reserved names, which this
+// definition cannot take.
+extern "C" int tcsetattr(int fd, int when,  // NOLINT(readability-inconsistent-declaration-parameter-name)
+                         const termios* settings)
 {
     const int result = real_tcsetattr(fd, when, settings);
     const int saved_errno = errno;
