@@ -20,6 +20,7 @@ declare -A debian_package_of=(
     [clang-tidy]=clang-tidy [clang-format]=clang-format [cppcheck]=cppcheck
     [valgrind]=valgrind [/usr/bin/time]=time [setsid]=util-linux
     [groff]=groff-base [man]=man-db [dpkg]=dpkg [dpkg-deb]=dpkg [lintian]=lintian [gzip]=gzip
+    [tmux]=tmux [wine]=wine [iconv]=libc-bin
 )
 
 # Whether one tool is there.

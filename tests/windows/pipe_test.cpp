@@ -86,16 +86,22 @@ void write_all(HANDLE handle, const std::string& bytes)
     }
 }
 
-std::string read_file(const std::string& path)
+// Everything from the handle's position on.
+std::string read_all(HANDLE handle)
 {
-    const owned_handle file(open_file(path, GENERIC_READ, OPEN_EXISTING));
     std::string bytes;
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(file.handle, buffer, sizeof buffer, &got, nullptr) != FALSE && got > 0) {
+    while (ReadFile(handle, buffer, sizeof buffer, &got, nullptr) != FALSE && got > 0) {
         bytes.append(buffer, got);
     }
     return bytes;
+}
+
+std::string read_file(const std::string& path)
+{
+    const owned_handle file(open_file(path, GENERIC_READ, OPEN_EXISTING));
+    return read_all(file.handle);
 }
 
 // Everything that arrives on a pipe, gathered by a thread of its own, so
@@ -178,6 +184,9 @@ void start_bst(started_bst& started, HANDLE input, HANDLE output)
 
 struct run_result {
     std::string output;
+    // With input from a file: what the next reader of the same open file
+    // reads after the program, as cat in `(bst; cat) < file` would.
+    std::string input_left;
     bool exited = false;
     DWORD exit_code = STILL_ACTIVE;
 };
@@ -230,7 +239,10 @@ run_result run_bst(const std::string& input, stream_kind input_kind, stream_kind
     started_bst started;
     start_bst(started, child_input.handle, child_output.handle);
     // Only the program holds its ends now, so that its exit ends the pipes.
-    child_input.close();
+    // A file's handle is kept: it shares the program's position in the file.
+    if (input_kind != stream_kind::file) {
+        child_input.close();
+    }
     child_output.close();
 
     run_result result;
@@ -254,6 +266,8 @@ run_result run_bst(const std::string& input, stream_kind input_kind, stream_kind
         DeleteFileA(output_path.c_str());
     }
     if (!input_path.empty()) {
+        result.input_left = read_all(child_input.handle);
+        child_input.close();
         DeleteFileA(input_path.c_str());
     }
     return result;
@@ -290,6 +304,19 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Streams,
                          [](const testing::TestParamInfo<streams_case>& info) {
                              return std::string(name_of(info.param.input)) + "_to_" + name_of(info.param.output);
                          });
+
+// The program reads ahead; what it read past the last number it used is put
+// back for the next reader of the file.
+TEST(Streams, LeavesTheRestOfAFileToTheNextReader)
+{
+    const std::string rest = " 11 12\r\nthe end\r\n";
+    for (const std::string& after : {rest, "\x1A" + rest}) {
+        const run_result result = run_bst(lf_as_cr_lf(worked_example_in) + after, stream_kind::file, stream_kind::pipe);
+        EXPECT_EQ(result.exit_code, 0U);
+        EXPECT_EQ(result.output, worked_example_out);
+        EXPECT_EQ(result.input_left, "\r\n" + after);
+    }
+}
 
 TEST(Streams, CrLfLineEndsReadAsLfOnes)
 {
