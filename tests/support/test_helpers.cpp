@@ -1,4 +1,5 @@
-// The pieces the tests and their support code share; see the header.
+// The pieces of the header that start or feed POSIX processes, and the
+// GB2312 conversion, which takes iconv.
 #include "support/test_helpers.h"
 
 #include <iconv.h>
@@ -7,39 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
-
-std::string read_test_data(const std::string& name)
-{
-    std::ifstream file(std::string(BST_TEST_DATA) + "/" + name, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error("cannot read test data " + name);
-    }
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::size_t count_of(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
-}
-
-std::string lf_as_cr_lf(const std::string& text)
-{
-    std::string converted;
-    for (const char c : text) {
-        if (c == '\n') {
-            converted += '\r';
-        }
-        converted += c;
-    }
-    return converted;
-}
 
 std::string gb2312_as_utf8(const std::string& text)
 {
@@ -56,16 +25,6 @@ std::string gb2312_as_utf8(const std::string& text)
     }
     converted.resize(converted.size() - out_left);
     return converted;
-}
-
-std::string test_name(const char* what)
-{
-    std::string name;
-    for (const char* p = what; *p != '\0'; ++p) {
-        const char c = *p;
-        name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
-    }
-    return name;
 }
 
 std::vector<std::string> changed_environment(const std::vector<std::string>& changes)

@@ -1,6 +1,5 @@
-// The portable few of the helpers in support/test_helpers.h, for the Windows
-// suite: the tests it shares with the POSIX suite and its own.  The rest of
-// that file starts POSIX processes.
+// The pieces of support/test_helpers.h that need nothing but the C++
+// library: shared by the POSIX suite and the Windows one.
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -14,16 +13,6 @@ std::string read_test_data(const std::string& name)
         throw std::runtime_error("cannot read test data " + name);
     }
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::string test_name(const char* what)
-{
-    std::string name;
-    for (const char* p = what; *p != '\0'; ++p) {
-        const char c = *p;
-        name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
-    }
-    return name;
 }
 
 std::size_t count_of(const std::string& text, const std::string& part)
@@ -45,4 +34,14 @@ std::string lf_as_cr_lf(const std::string& text)
         converted += c;
     }
     return converted;
+}
+
+std::string test_name(const char* what)
+{
+    std::string name;
+    for (const char* p = what; *p != '\0'; ++p) {
+        const char c = *p;
+        name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+    }
+    return name;
 }
