@@ -6,13 +6,18 @@
 //   c_iflag: IXON ICRNL INLCR IGNCR ISTRIP   Ctrl-S/Ctrl-Q as keys, Enter as 13
 //   c_cc:    VMIN=1 VTIME=0
 //
-// SIGHUP SIGINT SIGQUIT SIGTERM SIGPIPE SIGTSTP SIGCONT, unless ignored, share
-// one handler while key mode may be on: it restores the terminal, then the
-// signal's default action ends or stops the process as the parent expects, or
-// lets it go on.  Only the program's own flow sets key mode: on entry, as the
-// key wait starts, and whenever the handler has interrupted that wait, which
-// makes every continue one path.  It does so in the foreground only (stopped by
-// SIGTTOU till then) and with the signals held, so that the flag tells the truth.
+// Every signal that would end or stop the process, unless ignored, and
+// SIGCONT share one handler while key mode may be on.  The saved settings go
+// back only over bst's own key mode: what the shell, the user or another
+// program has set since is theirs and stays.  Then the signal's default
+// action ends or stops the process as the parent expects; a continue only
+// notes that the settings are someone else's now.  Either way the flag goes
+// down, and the program's own flow sets key mode again, from settings read
+// afresh and in the foreground only (stopped by SIGTTOU till then), before it
+// waits again.  The wait is ppoll alone; the key is read from a non-blocking
+// descriptor of bst's own, so a byte another reader took sends it back to the
+// wait.  Signals are held only around the change and the flag, and from the
+// look at the flag until ppoll lets them in.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -20,6 +25,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "../backend.h"
 #include "../key_decoder.h"
@@ -28,12 +34,25 @@
 
 namespace {
 
-constexpr int caught_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGTSTP, SIGCONT};
+// Every signal whose default action ends the process and that may come from
+// outside, the stops, and SIGCONT.  Faults of the program's own (SIGSEGV and
+// the like) keep their default, or the sanitizers' handlers.
+constexpr int caught_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGPOLL, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#ifdef SIGPWR
+                                  SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                                  SIGSTKFLT,
+#endif
+                                  SIGTSTP, SIGTTIN,   SIGTTOU, SIGCONT};
 
 int key_fd = -1;
 termios original{};
+termios key_settings{};                      // as the terminal took them
 volatile std::sig_atomic_t in_key_mode = 0;  // read by the handler
 sigset_t usual_mask;                         // as the program came, letting the handler run
+sigset_t all_signals;
 
 // Retried on EINTR, so that a signal never passes for a terminal that refuses.
 bool set_terminal(const termios& settings, int when)
@@ -45,85 +64,108 @@ bool set_terminal(const termios& settings, int when)
     return result == 0;
 }
 
+// Whether the terminal still holds bst's key mode; async-signal-safe.
+bool terminal_in_key_mode()
+{
+    termios now{};
+    return tcgetattr(key_fd, &now) == 0 && now.c_iflag == key_settings.c_iflag &&
+           now.c_oflag == key_settings.c_oflag && now.c_cflag == key_settings.c_cflag &&
+           now.c_lflag == key_settings.c_lflag && std::memcmp(now.c_cc, key_settings.c_cc, sizeof now.c_cc) == 0;
+}
+
 // The one way back, for the key wait and the handler alike: async-signal-safe
 // and a no-op once done.  All signals are held, SIGTTOU because a job may always
 // restore a terminal it changed, even once the shell has taken it back.
 void restore_terminal(int when)
 {
     if (in_key_mode != 0) {
-        sigset_t all;
-        sigfillset(&all);
         sigset_t before;
-        sigprocmask(SIG_SETMASK, &all, &before);
-        set_terminal(original, when);
+        sigprocmask(SIG_SETMASK, &all_signals, &before);
+        if (terminal_in_key_mode()) {
+            set_terminal(original, when);
+        }
         in_key_mode = 0;
         sigprocmask(SIG_SETMASK, &before, nullptr);
     }
 }
 
-// Reset to SIG_DFL on entry (SA_RESETHAND): the signal sent here takes its default action once let through.
+// Reset to SIG_DFL on entry (SA_RESETHAND), but for SIGCONT: the signal sent
+// here takes its default action once let through.
 void on_caught_signal(int signal_number)
 {
     const int saved_errno = errno;
-    restore_terminal(TCSANOW);
-    kill(getpid(), signal_number);
+    if (signal_number != SIGCONT) {
+        restore_terminal(TCSANOW);
+        kill(getpid(), signal_number);
+    } else if (in_key_mode != 0 && !terminal_in_key_mode()) {
+        in_key_mode = 0;
+    }
     errno = saved_errno;
 }
 
-// A full mask, so that no handler runs inside another; a signal the parent ignores stays ignored.
+// A full mask, so that no handler runs inside another; a signal the parent
+// ignores stays ignored, but for SIGCONT, which continues the process anyway.
+// No SA_RESTART: a call a handler interrupted returns, and the flow looks at the flag.
 void set_handlers(void (*handler)(int))
 {
-    for (const int signal_number : caught_signals) {
+    const auto set = [handler](int signal_number) {
         struct sigaction action {};
         sigaction(signal_number, nullptr, &action);
-        if (action.sa_handler != SIG_IGN) {
+        if (action.sa_handler != SIG_IGN || signal_number == SIGCONT) {
             action.sa_handler = handler;
             sigfillset(&action.sa_mask);
-            action.sa_flags = SA_RESTART | SA_RESETHAND;
+            action.sa_flags = signal_number == SIGCONT ? 0 : SA_RESETHAND;
             sigaction(signal_number, &action, nullptr);
         }
+    };
+    for (const int signal_number : caught_signals) {
+        set(signal_number);
     }
+#ifdef SIGRTMIN
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        set(signal_number);
+    }
+#endif
 }
 
-// Waits with the signals let through, for what the handler left to their default
-// action, and so that a job stopped here by SIGTTOU can be killed; then reads the
-// settings in the foreground, afresh after a stop (they may have been changed).
-// Leaves the signals held: none can come between the change and the flag.
+// Waits with the signals let through, so that a job stopped here by SIGTTOU
+// can be killed; then reads the settings afresh, since they are not bst's
+// (the flag is down), and changes them with all but SIGTTOU and SIGTTIN
+// held, which stop a job out of the foreground rather than let it change
+// the shell's terminal.  Leaves every signal held.
 bool enter_key_mode(int when)
 {
     sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
     while (tcdrain(key_fd) != 0 && errno == EINTR) {
     }
-    sigset_t held;
-    sigfillset(&held);
+    sigset_t held = all_signals;
     sigdelset(&held, SIGTTOU);
     sigdelset(&held, SIGTTIN);
     sigprocmask(SIG_SETMASK, &held, nullptr);
     set_handlers(on_caught_signal);
-    if (in_key_mode == 0 && tcgetattr(key_fd, &original) != 0) {
-        return false;
-    }
-    termios key_settings = original;
+    bool entered = tcgetattr(key_fd, &original) == 0;
+    key_settings = original;
     key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
     key_settings.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
     key_settings.c_cc[VMIN] = 1;
     key_settings.c_cc[VTIME] = 0;
-    if (!set_terminal(key_settings, when)) {
-        return false;
+    entered = entered && set_terminal(key_settings, when);
+    if (entered) {
+        in_key_mode = 1;
+        tcgetattr(key_fd, &key_settings);  // a driver may keep some bits its own way
     }
-    in_key_mode = 1;
-    return true;
+    sigprocmask(SIG_SETMASK, &all_signals, nullptr);
+    return entered;
 }
 
-// With input from a file or a pipe the key comes from the user's terminal,
-// out of a closed standard stream's place, so that output meant for a closed
-// stdout cannot reach it.
+// A descriptor of bst's own, non-blocking, so that its flag never touches the
+// shell's open file: standard input's terminal, or the controlling one when
+// the input is a file or a pipe; out of a closed standard stream's place, so
+// that output meant for a closed stdout cannot reach it.
 int open_key_terminal()
 {
-    if (isatty(STDIN_FILENO) != 0) {
-        return STDIN_FILENO;
-    }
-    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const char* name = isatty(STDIN_FILENO) != 0 ? ttyname(STDIN_FILENO) : "/dev/tty";
+    const int terminal = open(name != nullptr ? name : "/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (terminal < 0 || terminal > STDERR_FILENO) {
         return terminal;
     }
@@ -132,13 +174,19 @@ int open_key_terminal()
     return moved;
 }
 
-// The handler ends ppoll with EINTR, the terminal restored; key mode is then set again.
+// The signals are held from the look at the flag until ppoll lets them in:
+// a handler runs before the look, or ends the wait with EINTR.
 int next_key_byte(void* /*context*/, int timeout_ms)
 {
     const timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     for (;;) {
+        sigprocmask(SIG_SETMASK, &all_signals, nullptr);
+        if (in_key_mode == 0 && !enter_key_mode(TCSANOW)) {
+            return no_byte;
+        }
         pollfd ready{key_fd, POLLIN, 0};
         const int polled = ppoll(&ready, 1, timeout_ms < 0 ? nullptr : &timeout, &usual_mask);
+        sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
         unsigned char byte = 0;
         const ssize_t got = polled > 0 ? read(key_fd, &byte, 1) : -1;
         if (got == 1) {
@@ -147,12 +195,8 @@ int next_key_byte(void* /*context*/, int timeout_ms)
         if (polled == 0 || got == 0) {
             return no_byte;  // none in time, or the terminal hung up
         }
-        if (errno == EINTR) {
-            if (!enter_key_mode(TCSANOW)) {
-                return no_byte;
-            }
-        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            return no_byte;  // EAGAIN: left non-blocking, and the byte went elsewhere
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return no_byte;  // EAGAIN: another reader took the byte
         }
     }
 }
@@ -163,12 +207,11 @@ void console_prepare_key()
 {
     key_fd = open_key_terminal();
     sigprocmask(SIG_SETMASK, nullptr, &usual_mask);
+    sigfillset(&all_signals);
     // TCSAFLUSH drops the keys typed during the dialogue.
     if (key_fd >= 0 && !enter_key_mode(TCSAFLUSH)) {
         set_handlers(SIG_DFL);  // settings that cannot be read or changed: no key either
-        if (key_fd != STDIN_FILENO) {
-            close(key_fd);
-        }
+        close(key_fd);
         key_fd = -1;
     }
     sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
@@ -181,8 +224,7 @@ int console_read_key()
         return 0;  // nobody can press a key
     }
     key_source source{next_key_byte, nullptr, gb2312_lead_byte};
-    // Entered again: a stop while the listing went out leaves the shell's settings.
-    const int code = enter_key_mode(TCSANOW) ? decode_key(source, terminal_charset()) : 0;
+    const int code = decode_key(source, terminal_charset());
     // TCSAFLUSH drops the tail of a sequence too slow to be one: nothing spills into the shell.
     restore_terminal(TCSAFLUSH);
     set_handlers(SIG_DFL);
