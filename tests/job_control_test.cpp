@@ -31,19 +31,34 @@ const std::string listing_on_screen =
     "\r\r\n这个查找树的中序遍历结果是:\r\r\n"
     "10  20  30  40  50  60  70  80  90  ";
 const std::string prompt_on_screen = "请输入K:";
+const std::string listing_in_output = "10  20  30  40  50  60  70  80  90  ";
 
 // ---- The steps of a row ----------------------------------------------------------
 
 enum class action {
     send,                      // signal to whom, after the last one sent
     expect,                    // the next event of whom is kind by signal
+    expect_after_continue,     // ... or the one after, if the next is a continue
     wait_stopped,              // whom is stopped, by whatever signal
     hand_terminal,             // the shell makes owner the foreground group
     wait_key_wait,             // the listing shown, and the terminal in key mode
-    wait_settings_restored,    // the terminal's settings back as at the start
+    wait_settings_restored,    // the terminal's settings back as the shell expects them
     expect_settings_restored,  // ... already, now
-    shell_restores_settings,   // as a shell puts its own back after a stop
-    press,                     // keys typed
+    set_settings,              // the shell or the user changes the settings
+    press,                     // keys typed, after the last signal sent
+    press_then_woken,          // keys typed, and the program woken by them and asleep again
+    shell_reads,               // the shell, owning the terminal, reads exactly keys
+    another_reader_takes,      // another program reading the terminal takes exactly keys
+    pass,                      // time passes
+    output_shows,              // the output pipe has shown the listing
+    never_stopped_in_key_mode, // if the program is stopped, the settings are back
+};
+
+// What a shell or a user sets while it has the terminal.
+enum class settings_change {
+    shells_own,    // a shell puts back the settings it keeps, as at the start
+    line_editing,  // a shell's line editor reads a line: no echo, no canonical mode, CR as it is
+    erase_ctrl_h,  // `stty erase ^H` at the prompt: the settings a job must leave alone from now on
 };
 
 // Whom a signal is sent to, or whose event is awaited.
@@ -55,8 +70,9 @@ struct step {
     int signal = 0;
     process_event::kind_type kind = process_event::stopped;
     terminal_owner owner = terminal_owner::job;
-    std::string keys{};  // with press
+    std::string keys{};  // with press and the readers
     milliseconds after_last_signal{0};
+    settings_change change = settings_change::shells_own;
 };
 
 step send(whom to, int signal, milliseconds after_last_signal = 0ms)
@@ -69,6 +85,13 @@ step expect(whom who, process_event::kind_type kind, int signal)
     return {.what = action::expect, .who = who, .signal = signal, .kind = kind};
 }
 
+// A job continued in the background may stop again before its shell has
+// seen it continue: the shell then sees the stop alone.
+step expect_after_continue(whom who, process_event::kind_type kind, int signal)
+{
+    return {.what = action::expect_after_continue, .who = who, .signal = signal, .kind = kind};
+}
+
 step hand_terminal_to(terminal_owner owner)
 {
     return {.what = action::hand_terminal, .owner = owner};
@@ -79,9 +102,24 @@ step only(action what)
     return {.what = what};
 }
 
-step press(const std::string& keys)
+step press(const std::string& keys, milliseconds after_last_signal = 0ms)
 {
-    return {.what = action::press, .keys = keys};
+    return {.what = action::press, .keys = keys, .after_last_signal = after_last_signal};
+}
+
+step with_keys(action what, const std::string& keys)
+{
+    return {.what = what, .keys = keys};
+}
+
+step set_settings(settings_change change)
+{
+    return {.what = action::set_settings, .change = change};
+}
+
+step pass_for(milliseconds duration)
+{
+    return {.what = action::pass, .after_last_signal = duration};
 }
 
 // For bst under a wrapper: once the wrapper is stopped nobody can report
@@ -96,7 +134,7 @@ step stopped_by_now(whom who)
 const step key_wait = only(action::wait_key_wait);
 const step restored = only(action::wait_settings_restored);
 const step restored_now = only(action::expect_settings_restored);
-const step shell_restores = only(action::shell_restores_settings);
+const step shell_restores = set_settings(settings_change::shells_own);
 
 pid_t pid_of(const bst_session& session, whom who)
 {
@@ -116,7 +154,33 @@ struct row_state {
     bst_session session;
     std::chrono::steady_clock::time_point last_signal{};
     bool listing_shown = false;  // shown once; a later key wait looks at the settings alone
+    termios shells_settings{};   // what the terminal must hold whenever bst lets it go
 };
+
+termios changed_settings(const row_state& row, settings_change change)
+{
+    termios settings = row.shells_settings;
+    if (change == settings_change::line_editing) {
+        settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR);
+        settings.c_cc[VMIN] = 1;
+        settings.c_cc[VTIME] = 0;
+    } else if (change == settings_change::erase_ctrl_h) {
+        settings.c_cc[VERASE] = '\b';
+    }
+    return settings;
+}
+
+void wait_woken_by(row_state& row, const std::string& keys)
+{
+    const long asleep = times_asleep(row.session.program);
+    type_keys(row.session, keys);
+    const auto until = std::chrono::steady_clock::now() + launch_timeout;
+    while (times_asleep(row.session.program) == asleep && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_NE(times_asleep(row.session.program), asleep) << "not woken by the key";
+}
 
 void run_step(row_state& row, const step& s)
 {
@@ -130,9 +194,13 @@ void run_step(row_state& row, const step& s)
             row.last_signal = std::chrono::steady_clock::now();
             ASSERT_EQ(kill(pid_of(session, s.who), s.signal), 0);
             break;
-        case action::expect: {
-            const auto event =
-                wait_event(session, s.who == whom::wrapper ? process_role::wrapper : process_role::program);
+        case action::expect:
+        case action::expect_after_continue: {
+            const process_role role = s.who == whom::wrapper ? process_role::wrapper : process_role::program;
+            auto event = wait_event(session, role);
+            if (s.what == action::expect_after_continue && event && event->kind == process_event::continued) {
+                event = wait_event(session, role);
+            }
             ASSERT_TRUE(event && event->kind == s.kind) << describe(event);
             EXPECT_EQ(event->value, s.signal) << describe(event);
             break;
@@ -151,18 +219,46 @@ void run_step(row_state& row, const step& s)
             ASSERT_TRUE(wait_key_mode(session)) << "not in key mode";
             break;
         case action::wait_settings_restored:
-            ASSERT_TRUE(wait_settings_as_at_start(session))
-                << settings_difference(session.settings_at_start, terminal_settings(session));
+            ASSERT_TRUE(wait_settings(session, row.shells_settings))
+                << settings_difference(row.shells_settings, terminal_settings(session));
             break;
         case action::expect_settings_restored:
-            EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "")
-                << "while stopped";
+            EXPECT_EQ(settings_difference(row.shells_settings, terminal_settings(session)), "") << "while stopped";
             break;
-        case action::shell_restores_settings:
-            tcsetattr(session.slave, TCSANOW, &session.settings_at_start);
+        case action::set_settings: {
+            const termios settings = changed_settings(row, s.change);
+            tcsetattr(session.slave, TCSANOW, &settings);
+            if (s.change != settings_change::line_editing) {
+                row.shells_settings = settings;
+            }
             break;
+        }
         case action::press:
+            if (s.after_last_signal.count() > 0) {
+                std::this_thread::sleep_until(row.last_signal + s.after_last_signal);
+            }
             type_keys(session, s.keys);
+            break;
+        case action::press_then_woken:
+            ASSERT_NO_FATAL_FAILURE(wait_woken_by(row, s.keys));
+            break;
+        case action::shell_reads:
+            EXPECT_EQ(unread_input(session), s.keys);
+            break;
+        case action::another_reader_takes:
+            EXPECT_EQ(read_as_another_reader(session), s.keys);
+            break;
+        case action::pass:
+            pass_time(session, s.after_last_signal);
+            break;
+        case action::output_shows:
+            ASSERT_TRUE(wait_for_output(session, listing_in_output)) << output_of(session);
+            break;
+        case action::never_stopped_in_key_mode:
+            if (is_stopped(session.program)) {
+                EXPECT_EQ(settings_difference(row.shells_settings, terminal_settings(session)), "")
+                    << "stopped with key mode on";
+            }
             break;
     }
 }
@@ -174,7 +270,8 @@ struct job_control_case {
     bool input_from_file = false;  // or typed on the terminal
     bool in_background = false;
     bool under_wrapper = false;
-    bool slow_restore = false;  // the restoring tcsetattr takes half a second
+    const char* slowed = nullptr;     // BST_SLOW for the preload: "restore" or "key_read"
+    bool output_to_full_pipe = false;  // only the first writes go through, the rest after a second
     std::vector<step> steps{};
     process_event::kind_type end = process_event::exited;
     int end_value = 0;
@@ -194,17 +291,23 @@ TEST_P(JobControl, TheKeyStillEndsItAndTheTerminalIsAsFound)
     options.terminal = terminal_kind::controlling;
     options.input = c.input_from_file ? stream_kind::file : stream_kind::terminal;
     options.input_bytes = worked_example_line + "\n";
-    options.output = stream_kind::terminal;
+    options.output = c.output_to_full_pipe ? stream_kind::pipe : stream_kind::terminal;
+    options.output_pipe_full = c.output_to_full_pipe;
+    options.output_pipe_room = 64;  // the opening line and the first prompt
+    options.drain_after = 1s;
     options.errors = stream_kind::terminal;
     options.in_background = c.in_background;
     options.under_wrapper = c.under_wrapper;
     options.environment = utf8_locale;
-    if (c.slow_restore) {
-        options.environment.emplace_back("LD_PRELOAD=" BST_SLOW_RESTORE);
+    if (c.slowed != nullptr) {
+        options.environment.emplace_back("LD_PRELOAD=" BST_SLOW_TERMINAL);
+        options.environment.push_back(std::string("BST_SLOW=") + c.slowed);
     }
     row_state row;
+    row.listing_shown = c.output_to_full_pipe;  // not on the screen, then
     bst_session& session = row.session;
     launch(session, options);
+    row.shells_settings = session.settings_at_start;
     if (!c.input_from_file) {
         ASSERT_TRUE(wait_for_screen(session, prompt_on_screen)) << session.screen;
         type_keys(session, worked_example_line + "\r");
@@ -218,7 +321,7 @@ TEST_P(JobControl, TheKeyStillEndsItAndTheTerminalIsAsFound)
     // every field of the settings as before.
     EXPECT_EQ(session.screen.substr(session.screen_matched), "") << "written or echoed after the listing";
     EXPECT_EQ(unread_input(session), "");
-    EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "");
+    EXPECT_EQ(settings_difference(row.shells_settings, terminal_settings(session)), "");
 }
 
 constexpr auto stopped = process_event::stopped;
@@ -232,25 +335,25 @@ std::string row_name(const testing::TestParamInfo<job_control_case>& info)
     return test_name(info.param.what);
 }
 
-// Sent by another process while the key is awaited: the terminal is put
-// back, and the parent sees the program end by that very signal.
+job_control_case ending_signal_row(const char* name, int signal)
+{
+    return {.what = name, .steps = {key_wait, send(whom::program, signal)}, .end = signalled, .end_value = signal};
+}
+
+// Sent by another process while the key is awaited, each signal whose
+// default action ends a process: the terminal is put back, and the parent
+// sees the program end by that very signal.
 INSTANTIATE_TEST_SUITE_P(EndingSignals, JobControl,
-                         testing::Values(job_control_case{.what = "SIGTERM",
-                                                          .steps = {key_wait, send(whom::program, SIGTERM)},
-                                                          .end = signalled,
-                                                          .end_value = SIGTERM},
-                                         job_control_case{.what = "SIGHUP",
-                                                          .steps = {key_wait, send(whom::program, SIGHUP)},
-                                                          .end = signalled,
-                                                          .end_value = SIGHUP},
-                                         job_control_case{.what = "SIGINT",
-                                                          .steps = {key_wait, send(whom::program, SIGINT)},
-                                                          .end = signalled,
-                                                          .end_value = SIGINT},
-                                         job_control_case{.what = "SIGQUIT",
-                                                          .steps = {key_wait, send(whom::program, SIGQUIT)},
-                                                          .end = signalled,
-                                                          .end_value = SIGQUIT}),
+                         testing::Values(ending_signal_row("SIGTERM", SIGTERM), ending_signal_row("SIGHUP", SIGHUP),
+                                         ending_signal_row("SIGINT", SIGINT), ending_signal_row("SIGQUIT", SIGQUIT),
+                                         ending_signal_row("SIGPIPE", SIGPIPE), ending_signal_row("SIGUSR1", SIGUSR1),
+                                         ending_signal_row("SIGUSR2", SIGUSR2), ending_signal_row("SIGALRM", SIGALRM),
+                                         ending_signal_row("SIGVTALRM", SIGVTALRM),
+                                         ending_signal_row("SIGPROF", SIGPROF), ending_signal_row("SIGXCPU", SIGXCPU),
+                                         ending_signal_row("SIGXFSZ", SIGXFSZ), ending_signal_row("SIGPOLL", SIGPOLL),
+                                         ending_signal_row("SIGPWR", SIGPWR), ending_signal_row("SIGSTKFLT", SIGSTKFLT),
+                                         ending_signal_row("SIGRTMIN", SIGRTMIN),
+                                         ending_signal_row("SIGRTMAX", SIGRTMAX)),
                          row_name);
 
 // Stopped while the key is awaited: the terminal is as the shell expects it
@@ -323,25 +426,150 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(SignalInsideAHandler, JobControl,
                          testing::Values(job_control_case{.what = "SIGTERM then SIGCONT",
                                                           .input_from_file = true,
-                                                          .slow_restore = true,
+                                                          .slowed = "restore",
                                                           .steps = {key_wait, send(whom::program, SIGTERM), restored,
                                                                     send(whom::program, SIGCONT, 100ms)},
                                                           .end = signalled,
                                                           .end_value = SIGTERM},
                                          job_control_case{.what = "SIGHUP then SIGCONT",
                                                           .input_from_file = true,
-                                                          .slow_restore = true,
+                                                          .slowed = "restore",
                                                           .steps = {key_wait, send(whom::program, SIGHUP), restored,
                                                                     send(whom::program, SIGCONT, 100ms)},
                                                           .end = signalled,
                                                           .end_value = SIGHUP},
                                          job_control_case{.what = "SIGTERM then SIGTSTP",
                                                           .input_from_file = true,
-                                                          .slow_restore = true,
+                                                          .slowed = "restore",
                                                           .steps = {key_wait, send(whom::program, SIGTERM), restored,
                                                                     send(whom::program, SIGTSTP, 100ms)},
                                                           .end = signalled,
                                                           .end_value = SIGTERM}),
                          row_name);
+
+std::vector<step> then(std::vector<step> first, const std::vector<step>& more)
+{
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+
+// `sh -c 'bst < numbers; echo'` with the wrapper alone stopped: the shell
+// takes the terminal, and its line editor reads a line at the prompt, which
+// stops bst, reading from the background, by SIGTTIN.  The user's `stty
+// erase ^H` there is the shell's own setting from then on.  After `fg`,
+// key mode comes back over it, and the shell gets it back afterwards.
+const std::vector<step> line_at_the_shells_prompt_then_fg = {key_wait,
+                                                             send(whom::wrapper, SIGTSTP),
+                                                             expect(whom::wrapper, stopped, SIGTSTP),
+                                                             hand_terminal_to(shell),
+                                                             set_settings(settings_change::line_editing),
+                                                             press("stty erase ^H\r"),
+                                                             stopped_by_now(whom::program),
+                                                             with_keys(action::shell_reads, "stty erase ^H\r"),
+                                                             set_settings(settings_change::erase_ctrl_h),
+                                                             hand_terminal_to(job),
+                                                             send(whom::job, SIGCONT),
+                                                             expect(whom::wrapper, continued, SIGCONT)};
+
+// `bst < numbers | less`: the pager reads the terminal too, and takes the
+// key that woke bst's wait before bst reads it (the preloaded read waits
+// 300 ms first).  bst goes back to its wait, where a signal still reaches
+// it and the next key is its key.
+const std::vector<step> another_reader_takes_the_key = {key_wait,
+                                                        with_keys(action::press_then_woken, "x"),
+                                                        with_keys(action::another_reader_takes, "x"), pass_for(500ms)};
+
+INSTANTIATE_TEST_SUITE_P(
+    TheShellTakesTheTerminal, JobControl,
+    testing::Values(job_control_case{.what = "the wrapper stopped alone, a line read at the shell's prompt, then fg",
+                                     .input_from_file = true,
+                                     .under_wrapper = true,
+                                     .steps = then(line_at_the_shells_prompt_then_fg, {key_wait, press("q")}),
+                                     .end_value = 'q'},
+                    job_control_case{.what = "the wrapper stopped alone, a line read at the shell's prompt, fg, SIGTERM",
+                                     .input_from_file = true,
+                                     .under_wrapper = true,
+                                     .steps = then(line_at_the_shells_prompt_then_fg, {send(whom::program, SIGTERM)}),
+                                     .end = signalled,
+                                     .end_value = SIGTERM},
+                    // A shell that keeps no settings of its own takes the
+                    // terminal in key mode; bst, stopped by the read from
+                    // the background, leaves the terminal as it found it.
+                    job_control_case{.what = "the wrapper stopped alone, a key typed to the shell, then fg",
+                                     .input_from_file = true,
+                                     .under_wrapper = true,
+                                     .steps = {key_wait, send(whom::wrapper, SIGTSTP),
+                                               expect(whom::wrapper, stopped, SIGTSTP), hand_terminal_to(shell),
+                                               press("x"), stopped_by_now(whom::program), restored_now,
+                                               with_keys(action::shell_reads, "x"), hand_terminal_to(job),
+                                               send(whom::job, SIGCONT), expect(whom::wrapper, continued, SIGCONT),
+                                               key_wait, press("q")},
+                                     .end_value = 'q'},
+                    // Key mode is set before the listing goes out; the
+                    // output pipe takes it only a second after the start.
+                    // Going on to the key wait in the background must not
+                    // stop bst with key mode on.
+                    job_control_case{.what = "the wrapper stopped alone while the listing goes out, then fg",
+                                     .input_from_file = true,
+                                     .under_wrapper = true,
+                                     .output_to_full_pipe = true,
+                                     .steps = {key_wait, send(whom::wrapper, SIGTSTP),
+                                               expect(whom::wrapper, stopped, SIGTSTP), hand_terminal_to(shell),
+                                               only(action::output_shows), pass_for(500ms),
+                                               only(action::never_stopped_in_key_mode), hand_terminal_to(job),
+                                               send(whom::job, SIGCONT), expect(whom::wrapper, continued, SIGCONT),
+                                               key_wait, press("q")},
+                                     .end_value = 'q'}),
+    row_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    AnotherReader, JobControl,
+    testing::Values(job_control_case{.what = "another reader takes the key, then SIGTERM",
+                                     .input_from_file = true,
+                                     .slowed = "key_read",
+                                     .steps = then(another_reader_takes_the_key, {send(whom::program, SIGTERM)}),
+                                     .end = signalled,
+                                     .end_value = SIGTERM},
+                    job_control_case{.what = "another reader takes the key, the job stopped and continued, then a key",
+                                     .input_from_file = true,
+                                     .slowed = "key_read",
+                                     .steps = then(another_reader_takes_the_key,
+                                                   {send(whom::job, SIGTSTP), expect(whom::program, stopped, SIGTSTP),
+                                                    restored_now, send(whom::job, SIGCONT),
+                                                    expect(whom::program, continued, SIGCONT), key_wait, press("k")}),
+                                     .end_value = 'k'}),
+    row_name);
+
+// A continue writes nothing back: it sets key mode again from the settings
+// the terminal has then, and in the foreground only.  What the shell or the
+// user set while bst was stopped stays theirs, and a continue that changed
+// nothing leaves no moment in which a key is read in the shell's mode (the
+// preloaded restore, were there one, would make that moment half a second).
+INSTANTIATE_TEST_SUITE_P(
+    Continues, JobControl,
+    testing::Values(job_control_case{.what = "SIGSTOP, the shell's settings of its own, bg, then fg",
+                                     .input_from_file = true,
+                                     .steps = {key_wait, send(whom::program, SIGSTOP),
+                                               expect(whom::program, stopped, SIGSTOP), hand_terminal_to(shell),
+                                               set_settings(settings_change::erase_ctrl_h),
+                                               send(whom::program, SIGCONT),
+                                               expect_after_continue(whom::program, stopped, SIGTTOU), restored_now,
+                                               hand_terminal_to(job), send(whom::program, SIGCONT),
+                                               expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+                                     .end_value = 'q'},
+                    job_control_case{.what = "SIGSTOP, the user's stty while stopped, then fg",
+                                     .input_from_file = true,
+                                     .steps = {key_wait, send(whom::program, SIGSTOP),
+                                               expect(whom::program, stopped, SIGSTOP), hand_terminal_to(shell),
+                                               shell_restores, set_settings(settings_change::erase_ctrl_h),
+                                               hand_terminal_to(job), send(whom::program, SIGCONT),
+                                               expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+                                     .end_value = 'q'},
+                    job_control_case{.what = "a SIGCONT that changes nothing, then Enter at once",
+                                     .input_from_file = true,
+                                     .slowed = "restore",
+                                     .steps = {key_wait, send(whom::program, SIGCONT), press("\r", 100ms)},
+                                     .end_value = 13}),
+    row_name);
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <csignal>
 #include <sstream>
 #include <stdexcept>
@@ -359,18 +361,21 @@ stream_ends open_stream(stream_kind kind, int terminal, const std::string& file_
     return {};
 }
 
-// Fills a pipe through its write end until it takes no more; how many
-// bytes that was.
-std::size_t fill_pipe(int write_end)
+// Fills a pipe through its write end until it takes no more than room
+// bytes; how many bytes that was.
+std::size_t fill_pipe(int write_end, std::size_t room)
 {
     const int flags = fcntl(write_end, F_GETFL);
     fcntl(write_end, F_SETFL, flags | O_NONBLOCK);
     const std::string block(4096, '#');
+    const int capacity = fcntl(write_end, F_GETPIPE_SZ);
+    std::size_t left = capacity > 0 && room > 0 ? static_cast<std::size_t>(capacity) - room : SIZE_MAX;
     std::size_t filled = 0;
     // Whole blocks first, then single bytes into what a block cannot fill.
     for (const std::size_t size : {block.size(), std::size_t{1}}) {
-        for (ssize_t put = 0; (put = write(write_end, block.data(), size)) > 0;) {
+        for (ssize_t put = 0; left > 0 && (put = write(write_end, block.data(), std::min(size, left))) > 0;) {
             filled += static_cast<std::size_t>(put);
+            left -= static_cast<std::size_t>(put);
         }
     }
     fcntl(write_end, F_SETFL, flags);
@@ -582,20 +587,26 @@ bool wait_for_text(bst_session& session, const std::string& seen, std::size_t& m
     });
 }
 
+// One of a process's files in /proc, "" when it is gone.
+std::string proc_file(pid_t pid, const char* name)
+{
+    const int fd = open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    std::array<char, 4096> contents{};
+    const ssize_t got = fd >= 0 ? read(fd, contents.data(), contents.size()) : -1;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return {contents.data(), got > 0 ? static_cast<std::size_t>(got) : 0};
+}
+
 // The state letter of a process in /proc ('T' when stopped), or 0 when it
 // is gone.
 char process_state(pid_t pid)
 {
-    const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    std::array<char, 512> stat{};
-    const ssize_t got = fd >= 0 ? read(fd, stat.data(), stat.size() - 1) : -1;
-    if (fd >= 0) {
-        close(fd);
-    }
     // "pid (name) S ...": the name may hold anything but ends at the last ')'.
-    const std::string_view line(stat.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+    const std::string line = proc_file(pid, "stat");
     const std::size_t name_end = line.rfind(')');
-    return name_end != std::string_view::npos && name_end + 2 < line.size() ? line[name_end + 2] : '\0';
+    return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : '\0';
 }
 
 std::string file_contents(int fd)
@@ -651,7 +662,7 @@ void launch(bst_session& session, const launch_options& options)
     (options.output == stream_kind::pipe ? session.from_output : session.output_file) = output.test;
     (options.errors == stream_kind::pipe ? session.from_errors : session.errors_file) = errors.test;
     if (options.output == stream_kind::pipe && options.output_pipe_full) {
-        session.filler_left = fill_pipe(output.program);
+        session.filler_left = fill_pipe(output.program, options.output_pipe_room);
     }
     std::array<int, 2> reports{-1, -1};
     std::array<int, 2> requests{-1, -1};
@@ -766,10 +777,51 @@ bool wait_key_mode(bst_session& session, std::chrono::milliseconds timeout)
 
 bool wait_settings_as_at_start(bst_session& session, std::chrono::milliseconds timeout)
 {
+    return wait_settings(session, session.settings_at_start, timeout);
+}
+
+bool wait_settings(bst_session& session, const termios& expected, std::chrono::milliseconds timeout)
+{
     return wait_until(
         session, clock_type::now() + timeout,
-        [&] { return settings_difference(session.settings_at_start, terminal_settings(session)).empty(); },
-        milliseconds{2});
+        [&] { return settings_difference(expected, terminal_settings(session)).empty(); }, milliseconds{2});
+}
+
+void pass_time(bst_session& session, std::chrono::milliseconds duration)
+{
+    wait_until(session, clock_type::now() + duration, [] { return false; });
+}
+
+bool is_stopped(pid_t pid)
+{
+    return process_state(pid) == 'T';
+}
+
+long times_asleep(pid_t pid)
+{
+    std::istringstream status(proc_file(pid, "status"));
+    const std::string field = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stol(line.substr(field.size()));
+        }
+    }
+    return -1;
+}
+
+std::chrono::milliseconds cpu_time(pid_t pid)
+{
+    // utime and stime are the 14th and 15th fields, the 12th and 13th after
+    // the state, in clock ticks.
+    const std::string stat = proc_file(pid, "stat");
+    std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+    std::string skipped;
+    for (int field = 3; field < 14 && fields >> skipped; ++field) {
+    }
+    long user = 0;
+    long system = 0;
+    fields >> user >> system;
+    return milliseconds{(user + system) * 1000 / sysconf(_SC_CLK_TCK)};
 }
 
 bool wait_stopped(bst_session& session, pid_t pid, std::chrono::milliseconds timeout)
@@ -812,6 +864,23 @@ std::string unread_input(bst_session& session)
     }
     tcsetattr(session.slave, TCSANOW, &kept);
     return unread;
+}
+
+std::string read_as_another_reader(bst_session& session)
+{
+    std::array<char, 64> name{};
+    const int reader = ptsname_r(session.master, name.data(), name.size()) == 0
+                           ? open(name.data(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)
+                           : -1;
+    std::string taken;
+    std::array<char, 256> chunk{};
+    for (ssize_t got = 0; reader >= 0 && (got = read(reader, chunk.data(), chunk.size())) > 0;) {
+        taken.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    if (reader >= 0) {
+        close(reader);
+    }
+    return taken;
 }
 
 void hang_up(bst_session& session)

@@ -59,6 +59,9 @@ struct launch_options {
     // is never part of output_of().
     bool output_pipe_full = false;
     std::chrono::milliseconds drain_after{0};
+    // Bytes the full pipe still takes: the first writes go through, a later
+    // one waits for the drain.
+    std::size_t output_pipe_room = 0;
     // Job control: started in the background (`bst &`), and under a wrapper
     // process rather than as the job itself.
     bool in_background = false;
@@ -165,11 +168,27 @@ std::optional<process_event> wait_end(bst_session& session, std::chrono::millise
 // settings of the start back; neither change is announced but in them.
 bool wait_key_mode(bst_session& session, std::chrono::milliseconds timeout = launch_timeout);
 bool wait_settings_as_at_start(bst_session& session, std::chrono::milliseconds timeout = launch_timeout);
+bool wait_settings(bst_session& session, const termios& expected, std::chrono::milliseconds timeout = launch_timeout);
+
+// Lets time pass while the screen, the pipes and the reports are taken in,
+// as every wait does.
+void pass_time(bst_session& session, std::chrono::milliseconds duration);
 
 // Waits until the process is stopped, as its state in /proc shows.  For bst
 // under a wrapper this is the only way: the wrapper, its parent, is then
 // stopped too and cannot report it.
 bool wait_stopped(bst_session& session, pid_t pid, std::chrono::milliseconds timeout = launch_timeout);
+
+// Whether the process is stopped now.
+bool is_stopped(pid_t pid);
+
+// How many times the process has gone to sleep of its own accord (to wait
+// for something), from /proc; a count that moves shows that it has woken and
+// waits again.
+long times_asleep(pid_t pid);
+
+// The CPU time the process has used so far, from /proc.
+std::chrono::milliseconds cpu_time(pid_t pid);
 
 // The shell makes owner's process group the terminal's foreground, as it
 // does for `fg` and when a job stops; true once it has.
@@ -181,6 +200,11 @@ termios terminal_settings(const bst_session& session);
 // The bytes typed on the terminal that nobody has read; the settings are
 // left as they were.
 std::string unread_input(bst_session& session);
+
+// What another program reading the same terminal (a pager, a second job)
+// takes of what was typed: as much as the present settings let it read at
+// once, through an open file of its own; the settings stay as they are.
+std::string read_as_another_reader(bst_session& session);
 
 // Closes the terminal's master side: the terminal hangs up.
 void hang_up(bst_session& session);

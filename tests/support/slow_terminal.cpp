@@ -1,0 +1,69 @@
+// Preloaded into the program (LD_PRELOAD) to widen a window, the one that
+// BST_SLOW names:
+//   restore   every tcsetattr that puts a terminal back into canonical mode,
+//             as a restore does, is followed by half a second's sleep: a
+//             signal sent meanwhile lands inside whatever handler is
+//             restoring, as it could by bad luck on any day;
+//   key_read  every read of one byte from a terminal, as the key's read is,
+//             first sleeps 300 ms: another reader of the terminal can take
+//             the byte that woke the key wait before the program reads it.
+#include <dlfcn.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using tcsetattr_function = int (*)(int, int, const termios*);
+using read_function = ssize_t (*)(int, void*, size_t);
+
+tcsetattr_function real_tcsetattr = nullptr;
+read_function real_read = nullptr;
+bool slow_restore = false;
+bool slow_key_read = false;
+
+// Looked up as the library loads: dlsym and getenv are not safe inside a
+// signal handler, and the restore runs in one.
+__attribute__((constructor)) void find_real_calls()
+{
+    real_tcsetattr = reinterpret_cast<tcsetattr_function>(dlsym(RTLD_NEXT, "tcsetattr"));
+    real_read = reinterpret_cast<read_function>(dlsym(RTLD_NEXT, "read"));
+    const char* slow = std::getenv("BST_SLOW");
+    slow_restore = slow != nullptr && std::strcmp(slow, "restore") == 0;
+    slow_key_read = slow != nullptr && std::strcmp(slow, "key_read") == 0;
+}
+
+void pause_for(long nanoseconds)
+{
+    const timespec pause{0, nanoseconds};
+    nanosleep(&pause, nullptr);
+}
+
+}  // namespace
+
+// glibc's declarations name their parameters with reserved names, which these
+// definitions cannot take.
+extern "C" int tcsetattr(int fd, int when,  // NOLINT(readability-inconsistent-declaration-parameter-name)
+                         const termios* settings)
+{
+    const int result = real_tcsetattr(fd, when, settings);
+    const int saved_errno = errno;
+    if (slow_restore && result == 0 && (settings->c_lflag & ICANON) != 0) {
+        pause_for(500'000'000);
+    }
+    errno = saved_errno;
+    return result;
+}
+
+extern "C" ssize_t read(int fd, void* buffer,  // NOLINT(readability-inconsistent-declaration-parameter-name)
+                        size_t size)
+{
+    if (slow_key_read && size == 1 && isatty(fd) != 0) {
+        pause_for(300'000'000);
+    }
+    return real_read(fd, buffer, size);
+}
