@@ -6,26 +6,25 @@
 //   c_iflag: IXON ICRNL INLCR IGNCR ISTRIP   Ctrl-S/Ctrl-Q as keys, Enter as 13
 //   c_cc:    VMIN=1 VTIME=0
 //
-// Every signal that would end or stop the process, unless ignored, and
-// SIGCONT share one handler while key mode may be on.  The saved settings go
-// back only over bst's own key mode: what the shell, the user or another
-// program has set since is theirs and stays.  Then the signal's default
-// action ends or stops the process as the parent expects; a continue only
-// notes that the settings are someone else's now.  Either way the flag goes
-// down, and the program's own flow sets key mode again, from settings read
-// afresh and in the foreground only (stopped by SIGTTOU till then), before it
-// waits again.  The wait is ppoll alone; the key is read from a non-blocking
-// descriptor of bst's own, so a byte another reader took sends it back to the
-// wait.  Signals are held only around the change and the flag, and from the
-// look at the flag until ppoll lets them in.
+// One handler serves, while key mode may be on, every signal that ends or
+// stops the process by default (unless ignored) and SIGCONT.  It puts the
+// saved settings back only over bst's own key mode, compared first: what the
+// shell or the user set since is theirs.  The signal's default action then
+// ends or stops the process; a continue only notes settings not bst's.  With
+// the flag down, the flow sets key mode again, from settings read afresh and
+// in the foreground only (stopped by SIGTTOU till then), before it waits.
+// The one wait is ppoll; the key comes from a non-blocking descriptor of
+// bst's own, so a byte another reader took sends it back to the wait.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 #include "../backend.h"
 #include "../key_decoder.h"
@@ -34,18 +33,10 @@
 
 namespace {
 
-// Every signal whose default action ends the process and that may come from
-// outside, the stops, and SIGCONT.  Faults of the program's own (SIGSEGV and
-// the like) keep their default, or the sanitizers' handlers.
-constexpr int caught_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
-                                  SIGPOLL, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
-#ifdef SIGPWR
-                                  SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-                                  SIGSTKFLT,
-#endif
-                                  SIGTSTP, SIGTTIN,   SIGTTOU, SIGCONT};
+// Not caught: the program's own faults (their default, or a sanitizer's
+// handler), the two that cannot be, and those whose default is to ignore.
+constexpr int left_alone[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
+                              SIGABRT, SIGKILL, SIGSTOP, SIGCHLD, SIGURG,  SIGWINCH};
 
 int key_fd = -1;
 termios original{};
@@ -104,28 +95,22 @@ void on_caught_signal(int signal_number)
 }
 
 // A full mask, so that no handler runs inside another; a signal the parent
-// ignores stays ignored, but for SIGCONT, which continues the process anyway.
+// ignores stays ignored, but SIGCONT, which continues the process anyway.
 // No SA_RESTART: a call a handler interrupted returns, and the flow looks at the flag.
 void set_handlers(void (*handler)(int))
 {
-    const auto set = [handler](int signal_number) {
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
         struct sigaction action {};
-        sigaction(signal_number, nullptr, &action);
-        if (action.sa_handler != SIG_IGN || signal_number == SIGCONT) {
-            action.sa_handler = handler;
-            sigfillset(&action.sa_mask);
-            action.sa_flags = signal_number == SIGCONT ? 0 : SA_RESETHAND;
-            sigaction(signal_number, &action, nullptr);
+        if (std::find(std::begin(left_alone), std::end(left_alone), signal_number) != std::end(left_alone) ||
+            sigaction(signal_number, nullptr, &action) != 0 ||
+            (action.sa_handler == SIG_IGN && signal_number != SIGCONT)) {
+            continue;
         }
-    };
-    for (const int signal_number : caught_signals) {
-        set(signal_number);
+        action.sa_handler = handler;
+        sigfillset(&action.sa_mask);
+        action.sa_flags = signal_number == SIGCONT ? 0 : SA_RESETHAND;
+        sigaction(signal_number, &action, nullptr);
     }
-#ifdef SIGRTMIN
-    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-        set(signal_number);
-    }
-#endif
 }
 
 // Waits with the signals let through, so that a job stopped here by SIGTTOU
@@ -186,17 +171,21 @@ int next_key_byte(void* /*context*/, int timeout_ms)
         }
         pollfd ready{key_fd, POLLIN, 0};
         const int polled = ppoll(&ready, 1, timeout_ms < 0 ? nullptr : &timeout, &usual_mask);
+        const int poll_error = errno;
         sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
+        if (polled <= 0) {
+            if (polled == 0 || poll_error != EINTR) {
+                return no_byte;  // none in time
+            }
+            continue;
+        }
         unsigned char byte = 0;
-        const ssize_t got = polled > 0 ? read(key_fd, &byte, 1) : -1;
+        const ssize_t got = read(key_fd, &byte, 1);
         if (got == 1) {
             return byte;
         }
-        if (polled == 0 || got == 0) {
-            return no_byte;  // none in time, or the terminal hung up
-        }
-        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-            return no_byte;  // EAGAIN: another reader took the byte
+        if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            return no_byte;  // the terminal hung up; EAGAIN: another reader took the byte
         }
     }
 }
