@@ -835,9 +835,10 @@ bool give_terminal(bst_session& session, terminal_owner owner)
     const int answered = session.terminal_handovers;
     const char request = owner == terminal_owner::job ? 'j' : 's';
     write_fully(session.requests, &request, 1);
+    // A shell whose job has ended is gone, and answers nothing.
     return wait_until(session, clock_type::now() + launch_timeout,
-                      [&] { return session.terminal_handovers > answered; }) &&
-           session.last_handover_error == 0;
+                      [&] { return session.terminal_handovers > answered || session.reports < 0; }) &&
+           session.terminal_handovers > answered && session.last_handover_error == 0;
 }
 
 termios terminal_settings(const bst_session& session)

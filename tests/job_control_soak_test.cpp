@@ -1,0 +1,299 @@
+// Random schedules of what a user, the shell and the system do to bst on a
+// pseudo-terminal under job control: stops, continues, ending signals, the
+// shell's bg and fg, the shell taking the terminal back, a hang-up, keys and
+// stalls, 0 to 300 ms apart, from the dialogue on into the key wait.  Each
+// schedule comes from a fixed seed.  After it the job is brought to the
+// foreground and continued, and a key is typed once key mode is on; then
+// bst must have ended by a key typed or a signal sent, within a bound, with
+// the terminal's settings as they were, every field, and little CPU time
+// used (no spin).  A failure prints the seed and the schedule; BST_SOAK_SEED
+// replays one seed, BST_SOAK_SCHEDULES sets how many each shard runs.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/launcher.h"
+#include "support/test_helpers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+constexpr int shard_count = 4;
+constexpr int schedules_per_shard = 18;  // about a minute of schedules in all
+// Generous for a loaded machine, and still far below a hang.
+constexpr milliseconds end_bound{5000};
+constexpr milliseconds cpu_bound{500};
+
+enum class move {
+    stop_job,         // SIGTSTP to the job's group, as kill -TSTP -PGID
+    stop_wrapper,     // SIGTSTP to the wrapper alone (bst under a wrapper)
+    sigstop,          // SIGSTOP to bst
+    sigcont,          // SIGCONT to bst
+    ending_signal,    // SIGTERM, SIGHUP, SIGINT or SIGQUIT to bst
+    sigwinch,         // the window resized
+    bg,               // the shell keeps the terminal and continues the job
+    fg,               // the shell hands the terminal to the job and continues it
+    shell_takes,      // the shell takes the terminal and puts its settings back
+    key,              // a letter typed
+    stall,            // nothing
+    hang_up,          // the terminal closed: the last move
+};
+
+struct scheduled_move {
+    move what;
+    milliseconds before;  // the pause before it
+    int signal = 0;       // with ending_signal
+    char key = 0;         // with key
+};
+
+struct schedule {
+    std::uint32_t seed;
+    bool under_wrapper;
+    milliseconds numbers_late;  // the numbers reach the input pipe this late
+    std::vector<scheduled_move> moves;
+};
+
+const char* move_name(move what)
+{
+    constexpr const char* names[] = {"stop_job", "stop_wrapper", "SIGSTOP",     "SIGCONT", "signal", "SIGWINCH",
+                                     "bg",       "fg",           "shell_takes", "key",     "stall",  "hang_up"};
+    return names[static_cast<int>(what)];
+}
+
+std::string schedule_text(const schedule& s)
+{
+    std::ostringstream text;
+    text << "seed " << s.seed << (s.under_wrapper ? ", under a wrapper" : ", bst as the job") << ", numbers "
+         << s.numbers_late.count() << " ms late:";
+    for (const scheduled_move& m : s.moves) {
+        text << " +" << m.before.count() << "ms " << move_name(m.what);
+        if (m.signal != 0) {
+            text << " " << m.signal;
+        }
+        if (m.key != 0) {
+            text << " '" << m.key << "'";
+        }
+    }
+    return text.str();
+}
+
+// Drawn with the generator's raw numbers, not a distribution, so that a seed
+// gives the same schedule with every standard library.
+schedule draw_schedule(std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    const auto below = [&](unsigned n) { return static_cast<int>(random() % n); };
+    // How often each move comes: ending signals and hang-ups are rare, so
+    // that most schedules reach the final key.
+    constexpr move weighted[] = {
+        move::stop_job, move::stop_job,    move::stop_wrapper, move::stop_wrapper, move::sigstop,     move::sigstop,
+        move::sigcont,  move::sigcont,     move::bg,           move::bg,           move::fg,          move::fg,
+        move::fg,       move::shell_takes, move::shell_takes,  move::shell_takes,  move::key,         move::key,
+        move::key,      move::sigwinch,    move::stall,        move::ending_signal};
+    constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+    schedule s{seed, below(2) == 1, milliseconds{below(301)}, {}};
+    const int count = 3 + below(6);
+    for (int i = 0; i < count; ++i) {
+        scheduled_move m{weighted[below(std::size(weighted))], milliseconds{below(301)}};
+        if (m.what == move::stop_wrapper && !s.under_wrapper) {
+            m.what = move::stop_job;
+        }
+        if (m.what == move::ending_signal) {
+            m.signal = ending_signals[below(std::size(ending_signals))];
+        }
+        if (m.what == move::key) {
+            m.key = static_cast<char>('a' + below(25));
+        }
+        s.moves.push_back(m);
+    }
+    if (below(40) == 0) {
+        s.moves.push_back({move::hang_up, milliseconds{below(301)}});
+    }
+    return s;
+}
+
+// What may end bst, as the schedule has gone.
+struct expected_end {
+    std::string keys;          // typed: any of them may be the key
+    std::vector<int> signals;  // sent: any of them may end it
+    bool hung_up = false;
+};
+
+// "" when bst ended as the schedule allows.
+std::string wrong_end(const std::optional<process_event>& end, const expected_end& expected)
+{
+    std::ostringstream wrong;
+    if (!end) {
+        wrong << "no end within " << end_bound.count() << " ms of the final key; ";
+    } else if (end->kind == process_event::exited) {
+        const bool by_key = end->value != 0 && expected.keys.find(static_cast<char>(end->value)) != std::string::npos;
+        if (!by_key && !(expected.hung_up && end->value == 0)) {
+            wrong << "exited with " << end->value << ", typed \"" << expected.keys << "\"; ";
+        }
+    } else if (end->kind != process_event::signalled ||
+               std::find(expected.signals.begin(), expected.signals.end(), end->value) == expected.signals.end()) {
+        wrong << describe(end) << ", not by a signal sent; ";
+    }
+    return wrong.str();
+}
+
+void play(bst_session& session, const scheduled_move& m, expected_end& expected)
+{
+    pass_time(session, m.before);
+    const pid_t job = -job_group(session);
+    switch (m.what) {
+        case move::stop_job:
+            kill(job, SIGTSTP);
+            break;
+        case move::stop_wrapper:
+            kill(session.wrapper, SIGTSTP);
+            break;
+        case move::sigstop:
+            kill(session.program, SIGSTOP);
+            break;
+        case move::sigcont:
+            kill(session.program, SIGCONT);
+            break;
+        case move::ending_signal:
+            kill(session.program, m.signal);
+            expected.signals.push_back(m.signal);
+            break;
+        case move::sigwinch:
+            kill(session.program, SIGWINCH);
+            break;
+        case move::bg:
+            give_terminal(session, terminal_owner::shell);
+            kill(job, SIGCONT);
+            break;
+        case move::fg:
+            give_terminal(session, terminal_owner::job);
+            kill(job, SIGCONT);
+            break;
+        case move::shell_takes: {
+            give_terminal(session, terminal_owner::shell);
+            tcsetattr(session.slave, TCSANOW, &session.settings_at_start);
+            break;
+        }
+        case move::key:
+            type_keys(session, std::string(1, m.key));
+            expected.keys += m.key;
+            break;
+        case move::stall:
+            break;
+        case move::hang_up:
+            hang_up(session);
+            expected.hung_up = true;
+            expected.signals.push_back(SIGHUP);
+            break;
+    }
+}
+
+// Runs one schedule; "" when everything held, else what did not.
+std::string run_schedule(const schedule& s)
+{
+    bst_session session;
+    launch_options options;
+    options.terminal = terminal_kind::controlling;
+    options.input = stream_kind::pipe;
+    options.late_input = "50 30 70 30 20 40 60 80 10 90 70\n";
+    options.late_by = s.numbers_late;
+    options.output = stream_kind::terminal;
+    options.errors = stream_kind::terminal;
+    options.under_wrapper = s.under_wrapper;
+    options.environment = {"LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"};
+    launch(session, options);
+    expected_end expected;
+    // Once bst has ended its pid may be another process's.
+    for (std::size_t i = 0; i < s.moves.size() && !session.program_end; ++i) {
+        play(session, s.moves[i], expected);
+    }
+    // The final fg (the terminal gone after a hang-up: only the continue),
+    // and a key once key mode is on.
+    if (!expected.hung_up) {
+        give_terminal(session, terminal_owner::job);
+    }
+    kill(-job_group(session), SIGCONT);
+    std::ostringstream failure;
+    const auto key_mode_or_end = [&] { return session.program_end.has_value() || wait_key_mode(session, 10ms); };
+    const auto until = std::chrono::steady_clock::now() + end_bound;
+    bool ready = expected.hung_up;
+    while (!ready && std::chrono::steady_clock::now() < until) {
+        ready = key_mode_or_end();
+    }
+    const milliseconds cpu = cpu_time(session.program);
+    if (!ready) {
+        failure << "neither key mode nor an end within " << end_bound.count() << " ms of the final continue; ";
+    } else if (!session.program_end && !expected.hung_up) {
+        type_keys(session, "z");
+        expected.keys += 'z';
+    }
+    // A hang-up may end the wrapper before bst: then nobody reports bst's
+    // end, and it shows in bst's pid having gone.
+    const auto gone_unreported = [&] {
+        return expected.hung_up && session.wrapper_ended && !session.program_end && kill(session.program, 0) != 0;
+    };
+    const auto end_until = std::chrono::steady_clock::now() + end_bound;
+    while (!session.program_end && !gone_unreported() && std::chrono::steady_clock::now() < end_until) {
+        pass_time(session, 10ms);
+    }
+    if (!gone_unreported()) {
+        failure << wrong_end(wait_end(session, 0ms), expected);
+    }
+    if (!expected.hung_up) {
+        const std::string difference = settings_difference(session.settings_at_start, terminal_settings(session));
+        if (!difference.empty()) {
+            failure << "settings changed: " << difference;
+        }
+    }
+    if (cpu > cpu_bound) {
+        failure << "CPU time " << cpu.count() << " ms; ";
+    }
+    return failure.str();
+}
+
+std::uint32_t environment_number(const char* name, std::uint32_t otherwise)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10)) : otherwise;
+}
+
+class Soak : public testing::TestWithParam<int> {};
+
+TEST_P(Soak, EveryScheduleEndsAsExpectedWithTheTerminalAsFound)
+{
+    const int shard = GetParam();
+    const std::uint32_t only_seed = environment_number("BST_SOAK_SEED", 0);
+    if (only_seed != 0 && static_cast<int>(only_seed % shard_count) != shard) {
+        GTEST_SKIP() << "seed " << only_seed << " belongs to another shard";
+    }
+    const std::uint32_t count = only_seed != 0 ? 1 : environment_number("BST_SOAK_SCHEDULES", schedules_per_shard);
+    int failures = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t seed = only_seed != 0 ? only_seed : i * shard_count + static_cast<std::uint32_t>(shard) + 1;
+        const schedule s = draw_schedule(seed);
+        const std::string failure = run_schedule(s);
+        if (!failure.empty()) {
+            ++failures;
+            ADD_FAILURE() << schedule_text(s) << "\n  " << failure << "\n  replay: BST_SOAK_SEED=" << seed;
+        }
+    }
+    std::printf("shard %d: %u schedules, %d failed\n", shard, count, failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schedules, Soak, testing::Range(0, shard_count),
+                         [](const testing::TestParamInfo<int>& info) { return "shard" + std::to_string(info.param); });
+
+}  // namespace
