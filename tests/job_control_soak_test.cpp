@@ -3,11 +3,13 @@
 // shell's bg and fg, the shell taking the terminal back, a hang-up, keys and
 // stalls, 0 to 300 ms apart, from the dialogue on into the key wait.  Each
 // schedule comes from a fixed seed.  After it the job is brought to the
-// foreground and continued, and a key is typed once key mode is on; then
-// bst must have ended by a key typed or a signal sent, within a bound, with
-// the terminal's settings as they were, every field, and little CPU time
-// used (no spin).  A failure prints the seed and the schedule; BST_SOAK_SEED
-// replays one seed, BST_SOAK_SCHEDULES sets how many each shard runs.
+// foreground and continued (once more if it is seen stopped again, as a
+// shell would report it and the user type fg again), and a key is typed
+// once key mode is on.  Then bst must have ended by a key typed or a signal
+// sent, within a bound, with the terminal's settings as they were, every
+// field, and little CPU time used (no spin).  A failure prints the seed and
+// the schedule; BST_SOAK_SEED replays one seed, BST_SOAK_SCHEDULES sets how
+// many each shard runs.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -19,6 +21,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,18 +41,18 @@ constexpr milliseconds end_bound{5000};
 constexpr milliseconds cpu_bound{500};
 
 enum class move {
-    stop_job,         // SIGTSTP to the job's group, as kill -TSTP -PGID
-    stop_wrapper,     // SIGTSTP to the wrapper alone (bst under a wrapper)
-    sigstop,          // SIGSTOP to bst
-    sigcont,          // SIGCONT to bst
-    ending_signal,    // SIGTERM, SIGHUP, SIGINT or SIGQUIT to bst
-    sigwinch,         // the window resized
-    bg,               // the shell keeps the terminal and continues the job
-    fg,               // the shell hands the terminal to the job and continues it
-    shell_takes,      // the shell takes the terminal and puts its settings back
-    key,              // a letter typed
-    stall,            // nothing
-    hang_up,          // the terminal closed: the last move
+    stop_job,       // SIGTSTP to the job's group, as kill -TSTP -PGID
+    stop_wrapper,   // SIGTSTP to the wrapper alone (bst under a wrapper)
+    sigstop,        // SIGSTOP to bst
+    sigcont,        // SIGCONT to bst
+    ending_signal,  // SIGTERM, SIGHUP, SIGINT or SIGQUIT to bst
+    sigwinch,       // the window resized
+    bg,             // the shell keeps the terminal and continues the job
+    fg,             // the shell hands the terminal to the job and continues it
+    shell_takes,    // the shell takes the terminal and puts its settings back
+    key,            // a letter typed
+    stall,          // nothing
+    hang_up,        // the terminal closed: the last move
 };
 
 struct scheduled_move {
@@ -99,9 +102,9 @@ schedule draw_schedule(std::uint32_t seed)
     // How often each move comes: ending signals and hang-ups are rare, so
     // that most schedules reach the final key.
     constexpr move weighted[] = {
-        move::stop_job, move::stop_job,    move::stop_wrapper, move::stop_wrapper, move::sigstop,     move::sigstop,
-        move::sigcont,  move::sigcont,     move::bg,           move::bg,           move::fg,          move::fg,
-        move::fg,       move::shell_takes, move::shell_takes,  move::shell_takes,  move::key,         move::key,
+        move::stop_job, move::stop_job,    move::stop_wrapper, move::stop_wrapper, move::sigstop, move::sigstop,
+        move::sigcont,  move::sigcont,     move::bg,           move::bg,           move::fg,      move::fg,
+        move::fg,       move::shell_takes, move::shell_takes,  move::shell_takes,  move::key,     move::key,
         move::key,      move::sigwinch,    move::stall,        move::ending_signal};
     constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
     schedule s{seed, below(2) == 1, milliseconds{below(301)}, {}};
@@ -202,7 +205,7 @@ void play(bst_session& session, const scheduled_move& m, expected_end& expected)
 }
 
 // Runs one schedule; "" when everything held, else what did not.
-std::string run_schedule(const schedule& s)
+std::string run_schedule(const schedule& s, bool& continued_twice)
 {
     bst_session session;
     launch_options options;
@@ -226,12 +229,20 @@ std::string run_schedule(const schedule& s)
         give_terminal(session, terminal_owner::job);
     }
     kill(-job_group(session), SIGCONT);
+    const auto continued_at = std::chrono::steady_clock::now();
     std::ostringstream failure;
     const auto key_mode_or_end = [&] { return session.program_end.has_value() || wait_key_mode(session, 10ms); };
-    const auto until = std::chrono::steady_clock::now() + end_bound;
     bool ready = expected.hung_up;
-    while (!ready && std::chrono::steady_clock::now() < until) {
+    while (!ready && std::chrono::steady_clock::now() < continued_at + end_bound) {
         ready = key_mode_or_end();
+        // A continue sent in the very moment bst stops itself, after its
+        // handler of a stop has put the terminal back, is lost in that stop;
+        // the shell then sees the job stopped again, and fg is typed again.
+        if (!ready && !continued_twice && std::chrono::steady_clock::now() > continued_at + 200ms &&
+            is_stopped(session.program)) {
+            kill(-job_group(session), SIGCONT);
+            continued_twice = true;
+        }
     }
     const milliseconds cpu = cpu_time(session.program);
     if (!ready) {
@@ -281,16 +292,24 @@ TEST_P(Soak, EveryScheduleEndsAsExpectedWithTheTerminalAsFound)
     }
     const std::uint32_t count = only_seed != 0 ? 1 : environment_number("BST_SOAK_SCHEDULES", schedules_per_shard);
     int failures = 0;
+    int continued_twice = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t seed = only_seed != 0 ? only_seed : i * shard_count + static_cast<std::uint32_t>(shard) + 1;
         const schedule s = draw_schedule(seed);
-        const std::string failure = run_schedule(s);
+        bool twice = false;
+        std::string failure;
+        try {
+            failure = run_schedule(s, twice);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        continued_twice += twice ? 1 : 0;
         if (!failure.empty()) {
             ++failures;
             ADD_FAILURE() << schedule_text(s) << "\n  " << failure << "\n  replay: BST_SOAK_SEED=" << seed;
         }
     }
-    std::printf("shard %d: %u schedules, %d failed\n", shard, count, failures);
+    std::printf("shard %d: %u schedules, %d failed, %d continued twice\n", shard, count, failures, continued_twice);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schedules, Soak, testing::Range(0, shard_count),

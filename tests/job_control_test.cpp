@@ -36,22 +36,22 @@ const std::string listing_in_output = "10  20  30  40  50  60  70  80  90  ";
 // ---- The steps of a row ----------------------------------------------------------
 
 enum class action {
-    send,                      // signal to whom, after the last one sent
-    expect,                    // the next event of whom is kind by signal
-    expect_after_continue,     // ... or the one after, if the next is a continue
-    wait_stopped,              // whom is stopped, by whatever signal
-    hand_terminal,             // the shell makes owner the foreground group
-    wait_key_wait,             // the listing shown, and the terminal in key mode
-    wait_settings_restored,    // the terminal's settings back as the shell expects them
-    expect_settings_restored,  // ... already, now
-    set_settings,              // the shell or the user changes the settings
-    press,                     // keys typed, after the last signal sent
-    press_then_woken,          // keys typed, and the program woken by them and asleep again
-    shell_reads,               // the shell, owning the terminal, reads exactly keys
-    another_reader_takes,      // another program reading the terminal takes exactly keys
-    pass,                      // time passes
-    output_shows,              // the output pipe has shown the listing
-    never_stopped_in_key_mode, // if the program is stopped, the settings are back
+    send,                       // signal to whom, after the last one sent
+    expect,                     // the next event of whom is kind by signal
+    expect_after_continue,      // ... or the one after, if the next is a continue
+    wait_stopped,               // whom is stopped, by whatever signal
+    hand_terminal,              // the shell makes owner the foreground group
+    wait_key_wait,              // the listing shown, and the terminal in key mode
+    wait_settings_restored,     // the terminal's settings back as the shell expects them
+    expect_settings_restored,   // ... already, now
+    set_settings,               // the shell or the user changes the settings
+    press,                      // keys typed, after the last signal sent
+    press_then_woken,           // keys typed, and the program woken by them and asleep again
+    shell_reads,                // the shell, owning the terminal, reads exactly keys
+    another_reader_takes,       // another program reading the terminal takes exactly keys
+    pass,                       // time passes
+    output_shows,               // the output pipe has shown the listing
+    never_stopped_in_key_mode,  // if the program is stopped, the settings are back
 };
 
 // What a shell or a user sets while it has the terminal.
@@ -171,15 +171,15 @@ termios changed_settings(const row_state& row, settings_change change)
     return settings;
 }
 
-void wait_woken_by(row_state& row, const std::string& keys)
+void wait_woken_by(const bst_session& session, const std::string& keys)
 {
-    const long asleep = times_asleep(row.session.program);
-    type_keys(row.session, keys);
+    const long asleep = times_asleep(session.program);
+    type_keys(session, keys);
     const auto until = std::chrono::steady_clock::now() + launch_timeout;
-    while (times_asleep(row.session.program) == asleep && std::chrono::steady_clock::now() < until) {
+    while (times_asleep(session.program) == asleep && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(1ms);
     }
-    ASSERT_NE(times_asleep(row.session.program), asleep) << "not woken by the key";
+    ASSERT_NE(times_asleep(session.program), asleep) << "not woken by the key";
 }
 
 void run_step(row_state& row, const step& s)
@@ -240,7 +240,7 @@ void run_step(row_state& row, const step& s)
             type_keys(session, s.keys);
             break;
         case action::press_then_woken:
-            ASSERT_NO_FATAL_FAILURE(wait_woken_by(row, s.keys));
+            ASSERT_NO_FATAL_FAILURE(wait_woken_by(session, s.keys));
             break;
         case action::shell_reads:
             EXPECT_EQ(unread_input(session), s.keys);
@@ -270,7 +270,7 @@ struct job_control_case {
     bool input_from_file = false;  // or typed on the terminal
     bool in_background = false;
     bool under_wrapper = false;
-    const char* slowed = nullptr;     // BST_SLOW for the preload: "restore" or "key_read"
+    const char* slowed = nullptr;      // BST_SLOW for the preload: "restore" or "key_read"
     bool output_to_full_pipe = false;  // only the first writes go through, the rest after a second
     std::vector<step> steps{};
     process_event::kind_type end = process_event::exited;
@@ -475,51 +475,48 @@ const std::vector<step> line_at_the_shells_prompt_then_fg = {key_wait,
 // key that woke bst's wait before bst reads it (the preloaded read waits
 // 300 ms first).  bst goes back to its wait, where a signal still reaches
 // it and the next key is its key.
-const std::vector<step> another_reader_takes_the_key = {key_wait,
-                                                        with_keys(action::press_then_woken, "x"),
+const std::vector<step> another_reader_takes_the_key = {key_wait, with_keys(action::press_then_woken, "x"),
                                                         with_keys(action::another_reader_takes, "x"), pass_for(500ms)};
 
 INSTANTIATE_TEST_SUITE_P(
     TheShellTakesTheTerminal, JobControl,
-    testing::Values(job_control_case{.what = "the wrapper stopped alone, a line read at the shell's prompt, then fg",
-                                     .input_from_file = true,
-                                     .under_wrapper = true,
-                                     .steps = then(line_at_the_shells_prompt_then_fg, {key_wait, press("q")}),
-                                     .end_value = 'q'},
-                    job_control_case{.what = "the wrapper stopped alone, a line read at the shell's prompt, fg, SIGTERM",
-                                     .input_from_file = true,
-                                     .under_wrapper = true,
-                                     .steps = then(line_at_the_shells_prompt_then_fg, {send(whom::program, SIGTERM)}),
-                                     .end = signalled,
-                                     .end_value = SIGTERM},
-                    // A shell that keeps no settings of its own takes the
-                    // terminal in key mode; bst, stopped by the read from
-                    // the background, leaves the terminal as it found it.
-                    job_control_case{.what = "the wrapper stopped alone, a key typed to the shell, then fg",
-                                     .input_from_file = true,
-                                     .under_wrapper = true,
-                                     .steps = {key_wait, send(whom::wrapper, SIGTSTP),
-                                               expect(whom::wrapper, stopped, SIGTSTP), hand_terminal_to(shell),
-                                               press("x"), stopped_by_now(whom::program), restored_now,
-                                               with_keys(action::shell_reads, "x"), hand_terminal_to(job),
-                                               send(whom::job, SIGCONT), expect(whom::wrapper, continued, SIGCONT),
-                                               key_wait, press("q")},
-                                     .end_value = 'q'},
-                    // Key mode is set before the listing goes out; the
-                    // output pipe takes it only a second after the start.
-                    // Going on to the key wait in the background must not
-                    // stop bst with key mode on.
-                    job_control_case{.what = "the wrapper stopped alone while the listing goes out, then fg",
-                                     .input_from_file = true,
-                                     .under_wrapper = true,
-                                     .output_to_full_pipe = true,
-                                     .steps = {key_wait, send(whom::wrapper, SIGTSTP),
-                                               expect(whom::wrapper, stopped, SIGTSTP), hand_terminal_to(shell),
-                                               only(action::output_shows), pass_for(500ms),
-                                               only(action::never_stopped_in_key_mode), hand_terminal_to(job),
-                                               send(whom::job, SIGCONT), expect(whom::wrapper, continued, SIGCONT),
-                                               key_wait, press("q")},
-                                     .end_value = 'q'}),
+    testing::Values(
+        job_control_case{.what = "the wrapper stopped alone, a line read at the shell's prompt, then fg",
+                         .input_from_file = true,
+                         .under_wrapper = true,
+                         .steps = then(line_at_the_shells_prompt_then_fg, {key_wait, press("q")}),
+                         .end_value = 'q'},
+        job_control_case{.what = "the wrapper stopped alone, a line read at the shell's prompt, fg, SIGTERM",
+                         .input_from_file = true,
+                         .under_wrapper = true,
+                         .steps = then(line_at_the_shells_prompt_then_fg, {send(whom::program, SIGTERM)}),
+                         .end = signalled,
+                         .end_value = SIGTERM},
+        // A shell that keeps no settings of its own takes the
+        // terminal in key mode; bst, stopped by the read from
+        // the background, leaves the terminal as it found it.
+        job_control_case{.what = "the wrapper stopped alone, a key typed to the shell, then fg",
+                         .input_from_file = true,
+                         .under_wrapper = true,
+                         .steps = {key_wait, send(whom::wrapper, SIGTSTP), expect(whom::wrapper, stopped, SIGTSTP),
+                                   hand_terminal_to(shell), press("x"), stopped_by_now(whom::program), restored_now,
+                                   with_keys(action::shell_reads, "x"), hand_terminal_to(job), send(whom::job, SIGCONT),
+                                   expect(whom::wrapper, continued, SIGCONT), key_wait, press("q")},
+                         .end_value = 'q'},
+        // Key mode is set before the listing goes out; the
+        // output pipe takes it only a second after the start.
+        // Going on to the key wait in the background must not
+        // stop bst with key mode on.
+        job_control_case{
+            .what = "the wrapper stopped alone while the listing goes out, then fg",
+            .input_from_file = true,
+            .under_wrapper = true,
+            .output_to_full_pipe = true,
+            .steps = {key_wait, send(whom::wrapper, SIGTSTP), expect(whom::wrapper, stopped, SIGTSTP),
+                      hand_terminal_to(shell), only(action::output_shows), pass_for(500ms),
+                      only(action::never_stopped_in_key_mode), hand_terminal_to(job), send(whom::job, SIGCONT),
+                      expect(whom::wrapper, continued, SIGCONT), key_wait, press("q")},
+            .end_value = 'q'}),
     row_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -547,29 +544,27 @@ INSTANTIATE_TEST_SUITE_P(
 // preloaded restore, were there one, would make that moment half a second).
 INSTANTIATE_TEST_SUITE_P(
     Continues, JobControl,
-    testing::Values(job_control_case{.what = "SIGSTOP, the shell's settings of its own, bg, then fg",
-                                     .input_from_file = true,
-                                     .steps = {key_wait, send(whom::program, SIGSTOP),
-                                               expect(whom::program, stopped, SIGSTOP), hand_terminal_to(shell),
-                                               set_settings(settings_change::erase_ctrl_h),
-                                               send(whom::program, SIGCONT),
-                                               expect_after_continue(whom::program, stopped, SIGTTOU), restored_now,
-                                               hand_terminal_to(job), send(whom::program, SIGCONT),
-                                               expect(whom::program, continued, SIGCONT), key_wait, press("q")},
-                                     .end_value = 'q'},
-                    job_control_case{.what = "SIGSTOP, the user's stty while stopped, then fg",
-                                     .input_from_file = true,
-                                     .steps = {key_wait, send(whom::program, SIGSTOP),
-                                               expect(whom::program, stopped, SIGSTOP), hand_terminal_to(shell),
-                                               shell_restores, set_settings(settings_change::erase_ctrl_h),
-                                               hand_terminal_to(job), send(whom::program, SIGCONT),
-                                               expect(whom::program, continued, SIGCONT), key_wait, press("q")},
-                                     .end_value = 'q'},
-                    job_control_case{.what = "a SIGCONT that changes nothing, then Enter at once",
-                                     .input_from_file = true,
-                                     .slowed = "restore",
-                                     .steps = {key_wait, send(whom::program, SIGCONT), press("\r", 100ms)},
-                                     .end_value = 13}),
+    testing::Values(
+        job_control_case{.what = "SIGSTOP, the shell's settings of its own, bg, then fg",
+                         .input_from_file = true,
+                         .steps = {key_wait, send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
+                                   hand_terminal_to(shell), set_settings(settings_change::erase_ctrl_h),
+                                   send(whom::program, SIGCONT), expect_after_continue(whom::program, stopped, SIGTTOU),
+                                   restored_now, hand_terminal_to(job), send(whom::program, SIGCONT),
+                                   expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+                         .end_value = 'q'},
+        job_control_case{.what = "SIGSTOP, the user's stty while stopped, then fg",
+                         .input_from_file = true,
+                         .steps = {key_wait, send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
+                                   hand_terminal_to(shell), shell_restores, set_settings(settings_change::erase_ctrl_h),
+                                   hand_terminal_to(job), send(whom::program, SIGCONT),
+                                   expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+                         .end_value = 'q'},
+        job_control_case{.what = "a SIGCONT that changes nothing, then Enter at once",
+                         .input_from_file = true,
+                         .slowed = "restore",
+                         .steps = {key_wait, send(whom::program, SIGCONT), press("\r", 100ms)},
+                         .end_value = 13}),
     row_name);
 
 }  // namespace

@@ -23,9 +23,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <csignal>
 #include <sstream>
 #include <stdexcept>
 #include <thread>

@@ -35,13 +35,14 @@ namespace {
 
 // Not caught: the program's own faults (their default, or a sanitizer's
 // handler), the two that cannot be, and those whose default is to ignore.
-constexpr int left_alone[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
+constexpr int left_alone[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
                               SIGABRT, SIGKILL, SIGSTOP, SIGCHLD, SIGURG,  SIGWINCH};
 
 int key_fd = -1;
 termios original{};
 termios key_settings{};                      // as the terminal took them
 volatile std::sig_atomic_t in_key_mode = 0;  // read by the handler
+volatile std::sig_atomic_t continues = 0;    // counted by the handler
 sigset_t usual_mask;                         // as the program came, letting the handler run
 sigset_t all_signals;
 
@@ -59,9 +60,9 @@ bool set_terminal(const termios& settings, int when)
 bool terminal_in_key_mode()
 {
     termios now{};
-    return tcgetattr(key_fd, &now) == 0 && now.c_iflag == key_settings.c_iflag &&
-           now.c_oflag == key_settings.c_oflag && now.c_cflag == key_settings.c_cflag &&
-           now.c_lflag == key_settings.c_lflag && std::memcmp(now.c_cc, key_settings.c_cc, sizeof now.c_cc) == 0;
+    return tcgetattr(key_fd, &now) == 0 && now.c_iflag == key_settings.c_iflag && now.c_oflag == key_settings.c_oflag &&
+           now.c_cflag == key_settings.c_cflag && now.c_lflag == key_settings.c_lflag &&
+           std::memcmp(now.c_cc, key_settings.c_cc, sizeof now.c_cc) == 0;
 }
 
 // The one way back, for the key wait and the handler alike: async-signal-safe
@@ -81,20 +82,35 @@ void restore_terminal(int when)
 }
 
 // Reset to SIG_DFL on entry (SA_RESETHAND), but for SIGCONT: the signal sent
-// here takes its default action once let through.
+// here takes its default action once let through.  A stop sent here would
+// swallow a continue that came meanwhile, so SIGCONT may run inside this
+// handler: once it has, a stop still pending is dropped, as it would have
+// been had the stop not been caught.
 void on_caught_signal(int signal_number)
 {
     const int saved_errno = errno;
-    if (signal_number != SIGCONT) {
+    if (signal_number == SIGCONT) {
+        continues = continues + 1;
+        if (in_key_mode != 0 && !terminal_in_key_mode()) {
+            in_key_mode = 0;
+        }
+    } else {
+        const std::sig_atomic_t continues_before = continues;
         restore_terminal(TCSANOW);
         kill(getpid(), signal_number);
-    } else if (in_key_mode != 0 && !terminal_in_key_mode()) {
-        in_key_mode = 0;
+        const bool stop = signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU;
+        if (stop && continues != continues_before) {
+            struct sigaction drop {};
+            drop.sa_handler = SIG_IGN;  // discards it if pending
+            sigaction(signal_number, &drop, nullptr);
+            drop.sa_handler = SIG_DFL;
+            sigaction(signal_number, &drop, nullptr);
+        }
     }
     errno = saved_errno;
 }
 
-// A full mask, so that no handler runs inside another; a signal the parent
+// A full mask but SIGCONT, so that no other handler runs inside one; a signal the parent
 // ignores stays ignored, but SIGCONT, which continues the process anyway.
 // No SA_RESTART: a call a handler interrupted returns, and the flow looks at the flag.
 void set_handlers(void (*handler)(int))
@@ -108,6 +124,7 @@ void set_handlers(void (*handler)(int))
         }
         action.sa_handler = handler;
         sigfillset(&action.sa_mask);
+        sigdelset(&action.sa_mask, SIGCONT);
         action.sa_flags = signal_number == SIGCONT ? 0 : SA_RESETHAND;
         sigaction(signal_number, &action, nullptr);
     }
@@ -149,8 +166,9 @@ bool enter_key_mode(int when)
 // that output meant for a closed stdout cannot reach it.
 int open_key_terminal()
 {
-    const char* name = isatty(STDIN_FILENO) != 0 ? ttyname(STDIN_FILENO) : "/dev/tty";
-    const int terminal = open(name != nullptr ? name : "/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    char name[256];
+    const bool named = isatty(STDIN_FILENO) != 0 && ttyname_r(STDIN_FILENO, name, sizeof name) == 0;
+    const int terminal = open(named ? name : "/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (terminal < 0 || terminal > STDERR_FILENO) {
         return terminal;
     }
