@@ -39,6 +39,8 @@ constexpr int schedules_per_shard = 18;  // about a minute of schedules in all
 // Generous for a loaded machine, and still far below a hang.
 constexpr milliseconds end_bound{5000};
 constexpr milliseconds cpu_bound{500};
+// Time for bst to take up key mode after the final continue before it counts as stopped again.
+constexpr milliseconds stopped_again_after{200};
 
 enum class move {
     stop_job,       // SIGTSTP to the job's group, as kill -TSTP -PGID
@@ -238,7 +240,7 @@ std::string run_schedule(const schedule& s, bool& continued_twice)
         // A continue sent in the very moment bst stops itself, after its
         // handler of a stop has put the terminal back, is lost in that stop;
         // the shell then sees the job stopped again, and fg is typed again.
-        if (!ready && !continued_twice && std::chrono::steady_clock::now() > continued_at + 200ms &&
+        if (!ready && !continued_twice && std::chrono::steady_clock::now() > continued_at + stopped_again_after &&
             is_stopped(session.program)) {
             kill(-job_group(session), SIGCONT);
             continued_twice = true;

@@ -166,7 +166,7 @@ bool enter_key_mode(int when)
 // that output meant for a closed stdout cannot reach it.
 int open_key_terminal()
 {
-    char name[256];
+    char name[256] = {};
     const bool named = isatty(STDIN_FILENO) != 0 && ttyname_r(STDIN_FILENO, name, sizeof name) == 0;
     const int terminal = open(named ? name : "/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (terminal < 0 || terminal > STDERR_FILENO) {
