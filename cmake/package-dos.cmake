@@ -1,0 +1,1 @@
+# The FreeDOS-style zip of BST.COM.
