@@ -2,8 +2,8 @@
 # share/man/man1/.  `cmake --install BUILD --prefix DIR` installs both;
 # `cpack -G DEB` in the build directory makes the .deb, which holds, as Debian
 # wants them, the page gzipped, a copyright file and a changelog in
-# share/doc/bst/, and lintian's overrides.  Those are the "debian" component,
-# which a plain install leaves out.
+# share/doc/bst/.  Those are the "debian" component, which a plain install
+# leaves out.
 include(GNUInstallDirs)
 
 # A Release build installs a stripped program, as `cmake --install --strip`
@@ -70,8 +70,6 @@ install(CODE "
 install(FILES ${debian_files}/bst.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${debian_files}/copyright ${debian_files}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME bst COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bst)
