@@ -9,16 +9,20 @@
 #                     waits for it to end; DRIVER, a function, is run meanwhile
 #                     with DOSBox's window id (for the keys).  The batch
 #                     proves that it ran to its end by writing DONE.TXT; a start
-#                     that fails to is reported and tried once more.
+#                     that fails to is reported and tried once more, its
+#                     outputs (DIR/*.OUT, DIR/*.TXT) removed first.
 # stop_all            ends every Xvfb and DOSBox started here, by process id;
 #                     set as the EXIT trap by start_display.
+# status_ladder FILE  prints the batch lines that write the exit status of
+#                     the program run just before them to FILE.
 #
 # Files that DOSBox creates on the mounted directory have upper-case names.
+# The scripts keep their work directory when BST_KEEP is set.
 
 dosbox_pid=""
 xvfb_pid=""
 # Seconds a batch may take before its DOSBox is ended.
-dosbox_timeout=${dosbox_timeout:-120}
+dosbox_timeout=${dosbox_timeout:-60}
 
 stop_all() {
     local pid
@@ -35,16 +39,18 @@ start_display() {
     display_file=$(mktemp)
     Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$display_file" 2>/dev/null &
     xvfb_pid=$!
-    trap 'stop_all; rm -f "$display_file"' EXIT
+    trap stop_all EXIT
     local tries
     for ((tries = 0; tries < 100; tries++)); do
         if [ -s "$display_file" ] && grep -q '^[0-9]*$' "$display_file"; then
             DISPLAY=:$(cat "$display_file")
             export DISPLAY
+            rm -f "$display_file"
             return 0
         fi
         sleep 0.05
     done
+    rm -f "$display_file"
     echo "Xvfb did not start" >&2
     return 1
 }
@@ -108,7 +114,7 @@ dosbox_window() {
 run_batch() {
     local dir=$1 driver=${2:-} attempt
     for attempt in 1 2; do
-        rm -f "$dir/DONE.TXT"
+        rm -f "$dir"/*.OUT "$dir"/*.TXT
         start_dosbox "$dir"
         if [ -n "$driver" ]; then
             local window
@@ -150,4 +156,13 @@ wait_for_program() {
         sleep 0.05
     done
     return 1
+}
+
+# `if errorlevel N` holds for N or more, so each value is one rung.  Appended
+# (>>): DOSBox opens a redirection's file even when the IF does not hold.
+status_ladder() {
+    local file=$1 n
+    for ((n = 0; n < 256; n++)); do
+        printf 'if errorlevel %d if not errorlevel %d echo %d >> %s\r\n' "$n" "$((n + 1))" "$n" "$file"
+    done
 }
