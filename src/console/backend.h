@@ -1,5 +1,5 @@
 // The seam between the console's shared code and the platform backend that
-// the build picks (posix/ or windows/).  A backend provides the primitives
+// the build picks (posix/, windows/ or dos/).  A backend provides the primitives
 // below, and console_prepare_key and console_read_key of console.h; the
 // shared code provides console_print, console_read_number, console_flush
 // and status_without_key.
