@@ -146,6 +146,22 @@ running_program() {
     xdotool getwindowname "$1" 2>/dev/null | sed -n 's/.*Program: *\([^ ]*\).*/\1/p'
 }
 
+# Types key $2 into window $1 until file $3 shows that the program took it:
+# once more if it has not come 3 s later (a key typed before the program
+# had dropped the earlier ones is dropped with them).
+type_key_until() {
+    local window=$1 key=$2 file=$3 tries waited
+    for tries in 1 2; do
+        send_keys "$window" key "$key"
+        for ((waited = 0; waited < 30; waited++)); do
+            [ -f "$file" ] && return 0
+            sleep 0.1
+        done
+        echo "RETYPED $key: ${file##*/} had not come" >&2
+    done
+    return 1
+}
+
 # Waits, at most $3 s, until window $1's title names program $2.
 wait_for_program() {
     local window=$1 program=$2 limit=$((${3:-10} * 20)) tries
