@@ -70,13 +70,30 @@ const char empty_tail[] = "\0\r";
 
 }  // namespace
 
-int run_bst()
+void release_memory()
 {
-    // A .COM owns all memory; the child needs some of it back.
+    // ES, the block's segment, is the program's own.
     dos_registers shrink{0x4A00, offset_of(bst_paragraphs_needed), 0, 0};
     (void)call_dos(shrink);
+}
+
+int run_bst()
+{
+    release_memory();
     const std::uint16_t segment = program_segment();
     // The prefix's own (empty) control blocks at 5Ch and 6Ch.
     const exec_parameters parameters{0, offset_of(empty_tail), segment, 0x5C, segment, 0x6C, segment};
     return run_child("BST.COM", &parameters);
+}
+
+bool errors_to_file(const char* name)
+{
+    dos_registers create{0x3C00, 0, 0, offset_of(name)};
+    if (!call_dos(create)) {
+        return false;
+    }
+    // Handle 2 becomes the file (46h), which then needs its own handle no more.
+    dos_registers force{0x4600, create.ax, 2, 0};
+    dos_registers close_file{0x3E00, create.ax, 0, 0};
+    return call_dos(force) && call_dos(close_file);
 }
