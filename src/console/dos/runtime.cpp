@@ -27,9 +27,6 @@ void* malloc(std::size_t size) noexcept
     return block;
 }
 
-// Never called by the program; here so that a call links, and harmlessly.
-void free(void* /*block*/) noexcept {}
-
 void* memcpy(void* destination, const void* source, std::size_t size) noexcept
 {
     auto* to = static_cast<unsigned char*>(destination);
