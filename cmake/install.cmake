@@ -2,10 +2,18 @@
 # share/man/man1/.  `cmake --install BUILD --prefix DIR` installs both;
 # `cpack -G DEB` in the build directory makes the .deb, which holds, as Debian
 # wants them, the page gzipped, a copyright file and a changelog in
-# share/doc/bst/, and lintian's overrides.  Those are the "debian" component,
-# which a plain install leaves out.
+# share/doc/bst/.  Those are the "debian" component, which a plain install
+# leaves out.
 include(GNUInstallDirs)
 
+# A Release build installs a stripped program, as `cmake --install --strip`
+# does: nothing in it is for a debugger.  Set before the program's own rule,
+# which reads it.
+install(CODE [[
+  if(CMAKE_INSTALL_CONFIG_NAME MATCHES "^(Release|MinSizeRel)$")
+    set(CMAKE_INSTALL_DO_STRIP ON)
+  endif()]]
+  COMPONENT program)
 install(TARGETS bst RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(FILES ${PROJECT_SOURCE_DIR}/man/bst.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT page)
 
@@ -18,6 +26,15 @@ set(BST_PACKAGE_MAINTAINER "bst packager <packager@localhost>"
 # was no upload to Debian, and so no bug for one to close.
 set(BST_DEBIAN_RELEASE 0bst1)
 set(BST_DEBIAN_VERSION ${PROJECT_VERSION}-${BST_DEBIAN_RELEASE})
+# The release's time, 2026-12-22 00:00 UTC (`date -u -d 2026-12-22 +%s`):
+# the changelog's date, and the time of every file in the package, so that
+# two builds of one release give the same bytes.  string(TIMESTAMP) tells
+# the time that SOURCE_DATE_EPOCH names.
+set(BST_RELEASE_TIME 1797897600)
+set(outer_source_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${BST_RELEASE_TIME})
+string(TIMESTAMP BST_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${outer_source_date_epoch}")
 
 # The copyright file in Debian's machine-readable form, its licence text
 # taken from LICENSE: the permission and the disclaimer, each line indented,
@@ -32,6 +49,10 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 set(debian_files ${PROJECT_BINARY_DIR}/debian)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in ${debian_files}/copyright @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${debian_files}/changelog.Debian @ONLY)
+# Read by cpack: it stamps every file with the time SOURCE_DATE_EPOCH names,
+# the release's unless the one who packages names another.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/package-time.cmake.in ${debian_files}/package-time.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${debian_files}/package-time.cmake)
 
 # Gzipped as Debian does it (-9n: best, no name or time stamp, so the same
 # bytes every time), when the package is made, so that a plain build needs
@@ -49,8 +70,6 @@ install(CODE "
 install(FILES ${debian_files}/bst.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${debian_files}/copyright ${debian_files}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME bst COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bst)
@@ -73,6 +92,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${BST_DEBIAN_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Debian's buildstream installs a /usr/bin/bst too: said up front, apt and
+# dpkg refuse the pair before unpacking anything.
+set(CPACK_DEBIAN_PACKAGE_CONFLICTS buildstream)
 # The program links only the C library.  dpkg-shlibdeps (dpkg-dev) and file
 # work out the libc6 version it needs; without them, any libc6 is named.
 find_program(BST_DPKG_SHLIBDEPS dpkg-shlibdeps)

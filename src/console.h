@@ -28,6 +28,7 @@ void console_end_input();
 void console_prepare_key();
 
 // Waits for one key press and returns its code, 0 to 255; keys that send an
-// escape sequence give 0.  Returns 0 at once when there is no terminal to
-// press a key on.  The terminal is back as it was found afterwards.
+// escape sequence give 0.  Returns at once when there is no terminal to
+// press a key on: 0, or 1 when standard output could not be written.  The
+// terminal is back as it was found afterwards.
 int console_read_key();

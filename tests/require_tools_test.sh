@@ -51,4 +51,6 @@ expect check-package lintian lintian
 expect benchmark valgrind valgrind
 expect check-windows tmux tmux
 expect check-windows x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+expect check-dos dosbox dosbox
+expect check-dos xdotool xdotool
 [ "$failures" -eq 0 ]

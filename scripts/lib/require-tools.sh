@@ -6,8 +6,8 @@
 # first lines of output (on standard error), and exits 1, before the script
 # has built or run anything.  A TOOL is a command, a path such as
 # /usr/bin/time, or one of two things that are not commands: gtest
-# (GoogleTest's headers) and clang-runtime (clang's sanitizer and fuzzer
-# libraries).  Its package comes from debian_package_of below, or is given
+# (GoogleTest's headers), clang-runtime (clang's sanitizer and fuzzer
+# libraries) and multilib (the 32-bit headers that g++ -m16 needs).  Its package comes from debian_package_of below, or is given
 # as TOOL=PACKAGE.
 #
 # With BST_LIST_TOOLS set, require_tools prints its TOOLs and exits 0
@@ -21,6 +21,7 @@ declare -A debian_package_of=(
     [valgrind]=valgrind [/usr/bin/time]=time [setsid]=util-linux
     [groff]=groff-base [man]=man-db [dpkg]=dpkg [dpkg-deb]=dpkg [lintian]=lintian [gzip]=gzip
     [tmux]=tmux [wine]=wine [iconv]=libc-bin
+    [multilib]=g++-multilib [dosbox]=dosbox [Xvfb]=xvfb [xdotool]=xdotool
 )
 
 # Whether one tool is there.
@@ -33,6 +34,9 @@ tool_is_there() {
             local library
             library=$(clang++ -print-file-name="libclang_rt.asan-$(uname -m).a" 2>/dev/null) &&
                 [[ $library == /* && -f $library ]]
+            ;;
+        multilib)
+            echo '#include <cstdlib>' | g++ -m16 -x c++ -fsyntax-only - 2>/dev/null
             ;;
         /*)
             [ -x "$1" ]

@@ -1,6 +1,8 @@
 // The console's text, the same on every platform: messages formatted by one
 // formatter, buffered on files and pipes and shown at once on a console;
-// numbers read by one reader from standard input.
+// numbers read by one reader from standard input.  Once standard output has
+// failed for good, nothing more is written to it: the reason is reported
+// once, and the exit status says so where no key is read.
 #include "backend.h"
 #include "console.h"
 #include "message_format.h"
@@ -10,6 +12,7 @@ namespace {
 enum class destination { undecided, file, console };
 
 destination stdout_is = destination::undecided;
+bool output_failed = false;
 
 char pending[4096];
 std::size_t pending_size = 0;
@@ -29,17 +32,29 @@ bool refill_from_stdin(text_stream& stream)
 
 text_stream standard_input{input_buffer, input_buffer, false, refill_from_stdin};
 
+// Every write to standard output ends here.
+void note_written(bool written)
+{
+    if (!written) {
+        output_failed = true;
+        report_output_error();
+    }
+}
+
 }  // namespace
 
 void console_print(const char* format, std::int16_t value)
 {
+    if (output_failed) {
+        return;
+    }
     if (stdout_is == destination::undecided) {
         stdout_is = stdout_is_console() ? destination::console : destination::file;
     }
     char message[message_capacity];
     const std::size_t size = format_message(format, value, message);
     if (stdout_is == destination::console) {
-        show_on_console(message, size);
+        note_written(show_on_console(message, size));
         return;
     }
     if (pending_size + size > sizeof pending) {
@@ -52,8 +67,15 @@ void console_print(const char* format, std::int16_t value)
 
 void console_flush()
 {
-    write_stdout(pending, pending_size);
+    if (pending_size > 0 && !output_failed) {
+        note_written(write_stdout(pending, pending_size));
+    }
     pending_size = 0;
+}
+
+int status_without_key()
+{
+    return output_failed ? 1 : 0;
 }
 
 read_outcome console_read_number(std::int16_t& value)

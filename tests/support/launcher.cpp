@@ -144,9 +144,14 @@ pid_t spawn_program(const launch_options& options, job_ends ends, char* const* e
     }
     posix_spawnattr_setflags(&attributes, flags);
     // Neither the test runner's dispositions and mask nor the shell's may
-    // decide what bst does with a signal.
+    // decide what bst does with a signal; only the ones the test names stay
+    // ignored, as an ignored signal does across exec.
     sigset_t all;
     sigfillset(&all);
+    for (const int signal_number : options.ignored_signals) {
+        set_disposition(signal_number, SIG_IGN);
+        sigdelset(&all, signal_number);
+    }
     posix_spawnattr_setsigdefault(&attributes, &all);
     sigset_t none;
     sigemptyset(&none);
@@ -348,6 +353,14 @@ stream_ends open_stream(stream_kind kind, int terminal, const std::string& file_
         }
         case stream_kind::closed:
             return {};
+        case stream_kind::readerless_pipe: {
+            std::array<int, 2> ends{-1, -1};
+            if (pipe2(ends.data(), O_CLOEXEC) != 0) {
+                throw std::runtime_error("pipe");
+            }
+            close(ends[0]);
+            return {ends[1], -1, true};
+        }
         case stream_kind::directory:
         case stream_kind::full_device: {
             const int fd = kind == stream_kind::directory ? open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC)

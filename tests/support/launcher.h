@@ -23,12 +23,13 @@
 
 // What one of the program's standard descriptors is.
 enum class stream_kind {
-    terminal,     // the pseudo-terminal
-    file,         // a file: the input's bytes, or an empty one that the output fills
-    pipe,         // a pipe whose other end the test holds
-    closed,       // not open at all
-    directory,    // "/", which cannot be read
-    full_device,  // /dev/full, where every write fails
+    terminal,         // the pseudo-terminal
+    file,             // a file: the input's bytes, or an empty one that the output fills
+    pipe,             // a pipe whose other end the test holds
+    closed,           // not open at all
+    directory,        // "/", which cannot be read
+    full_device,      // /dev/full, where every write fails
+    readerless_pipe,  // a pipe whose reader has gone before the start
 };
 
 enum class terminal_kind {
@@ -66,6 +67,8 @@ struct launch_options {
     // process rather than as the job itself.
     bool in_background = false;
     bool under_wrapper = false;
+    // Left ignored by the program's parent, as nohup or a runtime may.
+    std::vector<int> ignored_signals;
     // "NAME=value" to set, or "NAME" to remove, on top of this environment.
     std::vector<std::string> environment;
     // Typed on the terminal before the program starts.

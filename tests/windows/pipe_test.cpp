@@ -162,14 +162,14 @@ struct started_bst {
 
 // Starts bst.exe with no console (DETACHED_PROCESS), so that it has none to
 // read a key from, and with the given standard handles.
-void start_bst(started_bst& started, HANDLE input, HANDLE output)
+void start_bst(started_bst& started, HANDLE input, HANDLE output, HANDLE errors = nullptr)
 {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
     startup.hStdOutput = output;
-    startup.hStdError = nullptr;
+    startup.hStdError = errors;
     PROCESS_INFORMATION process{};
     std::wstring command_line = L"bst.exe";
     const std::string path = BST_EXE;
@@ -339,26 +339,45 @@ TEST(Streams, NulIsNoConsole)
     EXPECT_EQ(count_of(from_nul.output, "K=0\r\n"), 10U);
 }
 
+// Output that cannot go anywhere is lost, and with no console the status
+// says so: 1, not the 0 of a complete run.
 TEST(Streams, NoStandardHandlesAtAll)
 {
     const run_result result = run_bst("", stream_kind::none, stream_kind::none);
     ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.exit_code, 0U);
+    EXPECT_EQ(result.exit_code, 1U);
 }
 
-TEST(Streams, OutputClosedByItsReader)
+TEST(Streams, OutputClosedByItsReaderIsReportedOnce)
 {
     owned_handle child_output;
     owned_handle output_reader;
     CreatePipe(&output_reader.handle, &child_output.handle, &inheritable, 0);
     output_reader.close();
+    owned_handle child_errors;
+    owned_handle errors_reader;
+    CreatePipe(&errors_reader.handle, &child_errors.handle, &inheritable, 0);
+    SetHandleInformation(errors_reader.handle, HANDLE_FLAG_INHERIT, 0);
     const owned_handle child_input(open_file("NUL", GENERIC_READ, OPEN_EXISTING));
     started_bst started;
-    start_bst(started, child_input.handle, child_output.handle);
+    start_bst(started, child_input.handle, child_output.handle, child_errors.handle);
     child_output.close();
+    child_errors.close();
+    std::string errors;
     bool exited = false;
-    EXPECT_EQ(wait_for_exit(started.process.handle, exited), 0U);
+    {
+        pipe_reader reader(errors_reader.handle);
+        EXPECT_EQ(wait_for_exit(started.process.handle, exited), 1U);
+        errors = reader.wait_for_end();
+    }
     EXPECT_TRUE(exited);
+    // One line naming ERROR_NO_DATA, in the system's own English words
+    // (Windows and wine word it differently).
+    const std::string prefix = "bst: standard output: ";
+    EXPECT_EQ(errors.substr(0, prefix.size()), prefix) << errors;
+    EXPECT_GT(errors.size(), prefix.size() + 2) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+    EXPECT_EQ(errors.substr(errors.size() - 2), "\r\n") << errors;
 }
 
 // Another program can hold a dialogue with bst.exe through two pipes: each

@@ -228,7 +228,7 @@ int console_read_key()
 {
     console_flush();
     if (key_fd < 0) {
-        return 0;  // nobody can press a key
+        return status_without_key();  // nobody can press a key
     }
     key_source source{next_key_byte, nullptr, gb2312_lead_byte};
     const int code = decode_key(source, terminal_charset());

@@ -5,7 +5,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "../backend.h"
 #include "../message_format.h"
@@ -19,6 +22,9 @@ const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performan
 // The converter to the terminal's character set; no_converter where the
 // bytes go out unchanged.
 iconv_t to_terminal = no_converter;
+
+// Why the last write to standard output failed, for report_output_error.
+int output_error = 0;
 
 // A parent may hand over a descriptor with O_NONBLOCK set; EAGAIN then
 // means "not yet", never "no more".  Returns false when it cannot wait.
@@ -41,6 +47,23 @@ bool should_retry(int fd, short events)
     return (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_ready(fd, events);
 }
 
+// Writes all of the bytes to fd; 0, or the errno that stopped it.
+int write_all(int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0) {
+            if (should_retry(fd, POLLOUT)) {
+                continue;
+            }
+            return errno;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool stdout_is_console()
@@ -54,7 +77,7 @@ bool stdout_is_console()
     return true;
 }
 
-void show_on_console(const char* gb2312, std::size_t size)
+bool show_on_console(const char* gb2312, std::size_t size)
 {
     // A message that does not convert (a locale whose set lacks Chinese)
     // goes out as GB2312.
@@ -65,26 +88,26 @@ void show_on_console(const char* gb2312, std::size_t size)
         char* out = converted;
         std::size_t out_left = sizeof converted;
         if (iconv(to_terminal, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1)) {
-            write_stdout(converted, sizeof converted - out_left);
-            return;
+            return write_stdout(converted, sizeof converted - out_left);
         }
         iconv(to_terminal, nullptr, nullptr, nullptr, nullptr);
     }
-    write_stdout(gb2312, size);
+    return write_stdout(gb2312, size);
 }
 
-void write_stdout(const char* bytes, std::size_t size)
+bool write_stdout(const char* bytes, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t written = write(STDOUT_FILENO, bytes, size);
-        if (written < 0) {
-            if (should_retry(STDOUT_FILENO, POLLOUT)) {
-                continue;
-            }
-            return;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
+    output_error = write_all(STDOUT_FILENO, bytes, size);
+    return output_error == 0;
+}
+
+void report_output_error()
+{
+    char line[256];
+    // The locale is never set, so strerror speaks the C locale's words.
+    const int size = std::snprintf(line, sizeof line, "bst: standard output: %s\n", std::strerror(output_error));
+    if (size > 0) {
+        (void)write_all(STDERR_FILENO, line, std::min(static_cast<std::size_t>(size), sizeof line - 1));
     }
 }
 

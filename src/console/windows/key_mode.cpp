@@ -122,7 +122,7 @@ int console_read_key()
 {
     console_flush();
     if (!key_awaited) {
-        return 0;  // nobody can press a key
+        return status_without_key();  // nobody can press a key
     }
     const int code = wait_for_key();
     EnterCriticalSection(&mode_lock);

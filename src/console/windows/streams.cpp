@@ -23,16 +23,42 @@ bool is_usable(HANDLE handle)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
-void write_console(HANDLE console, const wchar_t* text, std::size_t length)
+// Why the last write to standard output failed, for report_output_error.
+DWORD output_error = ERROR_SUCCESS;
+
+bool write_console(HANDLE console, const wchar_t* text, std::size_t length)
 {
     while (length > 0) {
         DWORD written = 0;
         if (WriteConsoleW(console, text, static_cast<DWORD>(length), &written, nullptr) == FALSE || written == 0) {
-            return;
+            output_error = GetLastError();
+            return false;
         }
         text += written;
         length -= written;
     }
+    return true;
+}
+
+// Writes all of the bytes to a file or a pipe; ERROR_SUCCESS, or the error
+// that stopped it.
+DWORD write_all(HANDLE handle, const char* bytes, std::size_t size)
+{
+    if (!is_usable(handle)) {
+        return ERROR_INVALID_HANDLE;
+    }
+    while (size > 0) {
+        DWORD written = 0;
+        if (WriteFile(handle, bytes, static_cast<DWORD>(size), &written, nullptr) == FALSE) {
+            return GetLastError();
+        }
+        if (written == 0) {
+            return ERROR_WRITE_FAULT;
+        }
+        bytes += written;
+        size -= written;
+    }
+    return ERROR_SUCCESS;
 }
 
 // Typing into a console gives characters, not bytes.  The number read wants
@@ -59,31 +85,33 @@ bool stdout_is_console()
     return is_console(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
-void show_on_console(const char* gb2312, std::size_t size)
+bool show_on_console(const char* gb2312, std::size_t size)
 {
     wchar_t text[message_capacity];
     const std::size_t length = gb2312_to_utf16(gb2312, size, text, message_capacity);
-    if (length == 0) {
-        return;
-    }
-    write_console(GetStdHandle(STD_OUTPUT_HANDLE), text, length);
+    return length == 0 || write_console(GetStdHandle(STD_OUTPUT_HANDLE), text, length);
 }
 
-void write_stdout(const char* bytes, std::size_t size)
+bool write_stdout(const char* bytes, std::size_t size)
 {
-    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (!is_usable(output)) {
-        return;
+    // A closed pipe or a full disk: the rest is dropped.
+    output_error = write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size);
+    return output_error == ERROR_SUCCESS;
+}
+
+void report_output_error()
+{
+    char line[320] = "bst: standard output: ";
+    const DWORD prefix = lstrlenA(line);
+    // In English, as the POSIX build's C locale reports it; Windows ends the
+    // text with CR LF itself.  A system without English text gets the number.
+    DWORD size =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, output_error,
+                       MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), line + prefix, sizeof line - prefix, nullptr);
+    if (size == 0) {
+        size = static_cast<DWORD>(wsprintfA(line + prefix, "error %lu\r\n", output_error));
     }
-    while (size > 0) {
-        DWORD written = 0;
-        // A closed pipe or a full disk: the rest is dropped.
-        if (WriteFile(output, bytes, static_cast<DWORD>(size), &written, nullptr) == FALSE || written == 0) {
-            return;
-        }
-        bytes += written;
-        size -= written;
-    }
+    (void)write_all(GetStdHandle(STD_ERROR_HANDLE), line, prefix + size);
 }
 
 std::size_t read_stdin(unsigned char* buffer, std::size_t size)

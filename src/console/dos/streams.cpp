@@ -1,0 +1,120 @@
+// Standard input and output on DOS, through handles 0, 1 and 2 (int 21h):
+// the bytes go both ways as they are.  DOS tells a console from a file by
+// the handle's device information, so that the console gets each message
+// at once and a file the buffered bytes.
+#include <cstdint>
+
+#include "../backend.h"
+#include "../message_format.h"
+#include "dos_call.h"
+
+namespace {
+
+constexpr std::uint16_t input_handle = 0;
+constexpr std::uint16_t output_handle = 1;
+constexpr std::uint16_t error_handle = 2;
+
+// Bits of the device information (IOCTL 4400h).
+constexpr std::uint16_t is_device = 0x80;
+constexpr std::uint16_t is_console_output = 0x02;
+
+// One call moves at most this many bytes (CX is 16 bits).
+constexpr std::size_t largest_transfer = 0x8000;
+
+// Why the last write failed: a DOS error code, or disk_full for a write that
+// DOS took short without an error.
+constexpr std::uint16_t disk_full = 0;
+std::uint16_t output_error = disk_full;
+
+// The handle's device information, or 0 (a file) when DOS cannot tell.
+std::uint16_t device_information(std::uint16_t handle)
+{
+    dos_registers registers{0x4400, handle, 0, 0};
+    return call_dos(registers) ? registers.dx : 0;
+}
+
+bool write_handle(std::uint16_t handle, const char* bytes, std::size_t size)
+{
+    // Never a call with CX = 0: on a file, that cuts it off at the position.
+    while (size > 0) {
+        const std::size_t chunk = size < largest_transfer ? size : largest_transfer;
+        dos_registers registers{0x4000, handle, static_cast<std::uint16_t>(chunk), offset_of(bytes)};
+        if (!call_dos(registers)) {
+            output_error = registers.ax;
+            return false;
+        }
+        if (registers.ax == 0) {
+            output_error = disk_full;
+            return false;
+        }
+        bytes += registers.ax;
+        size -= registers.ax;
+    }
+    return true;
+}
+
+struct error_reason {
+    std::uint16_t code;
+    const char* line;
+};
+
+// DOS has no text for its errors; these are the ones a write can meet.
+constexpr error_reason error_reasons[] = {
+    {disk_full, "bst: standard output: disk full\n"},
+    {5, "bst: standard output: access denied\n"},
+    {6, "bst: standard output: invalid handle\n"},
+};
+
+}  // namespace
+
+bool stdout_is_console()
+{
+    const std::uint16_t information = device_information(output_handle);
+    return (information & (is_device | is_console_output)) == (is_device | is_console_output);
+}
+
+bool show_on_console(const char* gb2312, std::size_t size)
+{
+    // The console shows the bytes in its own code page: Chinese where a
+    // Chinese DOS or a GB2312 code page is loaded.  Nothing is changed here.
+    return write_stdout(gb2312, size);
+}
+
+bool write_stdout(const char* bytes, std::size_t size)
+{
+    return write_handle(output_handle, bytes, size);
+}
+
+void report_output_error()
+{
+    const char* line = "bst: standard output: DOS error %d\n";
+    for (const error_reason& reason : error_reasons) {
+        if (reason.code == output_error) {
+            line = reason.line;
+        }
+    }
+    char text[message_capacity];
+    const std::size_t size = format_message(line, static_cast<std::int16_t>(output_error), text);
+    (void)write_handle(error_handle, text, size);
+}
+
+std::size_t read_stdin(unsigned char* buffer, std::size_t size)
+{
+    // From the console, DOS reads a line with its own editing and echo.
+    const std::size_t chunk = size < largest_transfer ? size : largest_transfer;
+    dos_registers registers{0x3F00, input_handle, static_cast<std::uint16_t>(chunk), offset_of(buffer)};
+    return call_dos(registers) ? registers.ax : 0;
+}
+
+void unread_stdin(std::size_t count)
+{
+    // A device (the console, NUL, a serial line) has no position to go back to.
+    if ((device_information(input_handle) & is_device) != 0) {
+        return;
+    }
+    // CX:DX is the signed 32-bit distance from the current position.
+    const auto distance = static_cast<std::uint32_t>(-static_cast<std::int32_t>(count));
+    dos_registers registers{0x4201, input_handle, static_cast<std::uint16_t>(distance >> 16),
+                            static_cast<std::uint16_t>(distance)};
+    (void)call_dos(registers);
+}

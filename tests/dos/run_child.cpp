@@ -1,0 +1,99 @@
+// DOS's EXEC (4B00h) of BST.COM for the helpers of the DOS suite.
+#include "run_child.h"
+
+#include <cstdint>
+
+#include "console/dos/dos_call.h"
+
+extern "C" {
+extern const char bst_paragraphs_needed[];
+int run_child(const char* path, const void* parameters);
+}
+
+// EXEC may change every register, the stack's too: they are put back from
+// the code segment, which is the program's one segment.
+asm(R"(
+    .text
+    .globl run_child
+run_child:
+    pushl %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    movl 20(%esp), %edx
+    movl 24(%esp), %ebx
+    movl %esp, %cs:run_child_stack
+    movw $0x4b00, %ax
+    int $0x21
+    movw %cs, %cx
+    movw %cx, %ss
+    movl %cs:run_child_stack, %esp
+    movw %cx, %ds
+    movw %cx, %es
+    movl $-1, %eax
+    jc run_child_done
+    movb $0x4d, %ah
+    int $0x21
+    movzbl %al, %eax
+run_child_done:
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    retl
+run_child_stack:
+    .long 0
+)");
+
+namespace {
+
+// EXEC's parameter block: the environment (0: the parent's), then far
+// pointers to the command tail and the two file control blocks.
+struct exec_parameters {
+    std::uint16_t environment;
+    std::uint16_t tail_offset;
+    std::uint16_t tail_segment;
+    std::uint16_t fcb1_offset;
+    std::uint16_t fcb1_segment;
+    std::uint16_t fcb2_offset;
+    std::uint16_t fcb2_segment;
+};
+
+std::uint16_t program_segment()
+{
+    std::uint16_t segment = 0;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+const char empty_tail[] = "\0\r";
+
+}  // namespace
+
+void release_memory()
+{
+    // ES, the block's segment, is the program's own.
+    dos_registers shrink{0x4A00, offset_of(bst_paragraphs_needed), 0, 0};
+    (void)call_dos(shrink);
+}
+
+int run_bst()
+{
+    release_memory();
+    const std::uint16_t segment = program_segment();
+    // The prefix's own (empty) control blocks at 5Ch and 6Ch.
+    const exec_parameters parameters{0, offset_of(empty_tail), segment, 0x5C, segment, 0x6C, segment};
+    return run_child("BST.COM", &parameters);
+}
+
+bool errors_to_file(const char* name)
+{
+    dos_registers create{0x3C00, 0, 0, offset_of(name)};
+    if (!call_dos(create)) {
+        return false;
+    }
+    // Handle 2 becomes the file (46h), which then needs its own handle no more.
+    dos_registers force{0x4600, create.ax, 2, 0};
+    dos_registers close_file{0x3E00, create.ax, 0, 0};
+    return call_dos(force) && call_dos(close_file);
+}

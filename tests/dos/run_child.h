@@ -1,0 +1,15 @@
+// What the helpers that start BST.COM share: DOS's EXEC of BST.COM as a
+// child, which shares the helper's open files and their positions.
+#pragma once
+
+// Gives back the memory that this program does not use, which a .COM owns
+// all of; DOS can then run a child in it.
+void release_memory();
+
+// Runs BST.COM from the current directory (releasing memory first);
+// returns its exit status, or -1 when DOS could not run it.
+int run_bst();
+
+// Makes handle 2 a new file of that name, so that the test reads what the
+// child writes to standard error; false when DOS refuses.
+bool errors_to_file(const char* name);
