@@ -453,23 +453,23 @@ std::vector<step> then(std::vector<step> first, const std::vector<step>& more)
     return first;
 }
 
-// `sh -c 'bst < numbers; echo'` with the wrapper alone stopped: the shell
-// takes the terminal, and its line editor reads a line at the prompt, which
-// stops bst, reading from the background, by SIGTTIN.  The user's `stty
-// erase ^H` there is the shell's own setting from then on.  After `fg`,
-// key mode comes back over it, and the shell gets it back afterwards.
-const std::vector<step> line_at_the_shells_prompt_then_fg = {key_wait,
-                                                             send(whom::wrapper, SIGTSTP),
-                                                             expect(whom::wrapper, stopped, SIGTSTP),
-                                                             hand_terminal_to(shell),
-                                                             set_settings(settings_change::line_editing),
-                                                             press("stty erase ^H\r"),
-                                                             stopped_by_now(whom::program),
-                                                             with_keys(action::shell_reads, "stty erase ^H\r"),
-                                                             set_settings(settings_change::erase_ctrl_h),
-                                                             hand_terminal_to(job),
-                                                             send(whom::job, SIGCONT),
-                                                             expect(whom::wrapper, continued, SIGCONT)};
+// `sh -c 'bst < numbers; echo'` with the wrapper alone stopped and the
+// terminal taken by the shell; then what happens meanwhile, and `fg`.
+std::vector<step> while_the_wrapper_alone_is_stopped(const std::vector<step>& meanwhile)
+{
+    return then(
+        then({key_wait, send(whom::wrapper, SIGTSTP), expect(whom::wrapper, stopped, SIGTSTP), hand_terminal_to(shell)},
+             meanwhile),
+        {hand_terminal_to(job), send(whom::job, SIGCONT), expect(whom::wrapper, continued, SIGCONT)});
+}
+
+// The shell's line editor reads a line at the prompt, which stops bst,
+// reading from the background, by SIGTTIN.  The user's `stty erase ^H`
+// there is the shell's own setting from then on.  After `fg`, key mode
+// comes back over it, and the shell gets it back afterwards.
+const std::vector<step> line_at_the_shells_prompt_then_fg = while_the_wrapper_alone_is_stopped(
+    {set_settings(settings_change::line_editing), press("stty erase ^H\r"), stopped_by_now(whom::program),
+     with_keys(action::shell_reads, "stty erase ^H\r"), set_settings(settings_change::erase_ctrl_h)});
 
 // `bst < numbers | less`: the pager reads the terminal too, and takes the
 // key that woke bst's wait before bst reads it (the preloaded read waits
@@ -495,28 +495,26 @@ INSTANTIATE_TEST_SUITE_P(
         // A shell that keeps no settings of its own takes the
         // terminal in key mode; bst, stopped by the read from
         // the background, leaves the terminal as it found it.
-        job_control_case{.what = "the wrapper stopped alone, a key typed to the shell, then fg",
-                         .input_from_file = true,
-                         .under_wrapper = true,
-                         .steps = {key_wait, send(whom::wrapper, SIGTSTP), expect(whom::wrapper, stopped, SIGTSTP),
-                                   hand_terminal_to(shell), press("x"), stopped_by_now(whom::program), restored_now,
-                                   with_keys(action::shell_reads, "x"), hand_terminal_to(job), send(whom::job, SIGCONT),
-                                   expect(whom::wrapper, continued, SIGCONT), key_wait, press("q")},
-                         .end_value = 'q'},
+        job_control_case{
+            .what = "the wrapper stopped alone, a key typed to the shell, then fg",
+            .input_from_file = true,
+            .under_wrapper = true,
+            .steps = then(while_the_wrapper_alone_is_stopped({press("x"), stopped_by_now(whom::program), restored_now,
+                                                              with_keys(action::shell_reads, "x")}),
+                          {key_wait, press("q")}),
+            .end_value = 'q'},
         // Key mode is set before the listing goes out; the
         // output pipe takes it only a second after the start.
         // Going on to the key wait in the background must not
         // stop bst with key mode on.
-        job_control_case{
-            .what = "the wrapper stopped alone while the listing goes out, then fg",
-            .input_from_file = true,
-            .under_wrapper = true,
-            .output_to_full_pipe = true,
-            .steps = {key_wait, send(whom::wrapper, SIGTSTP), expect(whom::wrapper, stopped, SIGTSTP),
-                      hand_terminal_to(shell), only(action::output_shows), pass_for(500ms),
-                      only(action::never_stopped_in_key_mode), hand_terminal_to(job), send(whom::job, SIGCONT),
-                      expect(whom::wrapper, continued, SIGCONT), key_wait, press("q")},
-            .end_value = 'q'}),
+        job_control_case{.what = "the wrapper stopped alone while the listing goes out, then fg",
+                         .input_from_file = true,
+                         .under_wrapper = true,
+                         .output_to_full_pipe = true,
+                         .steps = then(while_the_wrapper_alone_is_stopped({only(action::output_shows), pass_for(500ms),
+                                                                           only(action::never_stopped_in_key_mode)}),
+                                       {key_wait, press("q")}),
+                         .end_value = 'q'}),
     row_name);
 
 INSTANTIATE_TEST_SUITE_P(
