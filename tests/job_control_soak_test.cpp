@@ -1,6 +1,7 @@
 // Random schedules of what a user, the shell and the system do to bst on a
 // pseudo-terminal under job control: stops, continues, ending signals, the
-// shell's bg and fg, the shell taking the terminal back, a hang-up, keys and
+// shell's bg and fg, the shell taking the terminal back, a hang-up, keys, a
+// line typed at the shell's prompt, a key another reader tries to take, and
 // stalls, 0 to 300 ms apart, from the dialogue on into the key wait.  Each
 // schedule comes from a fixed seed.  After it the job is brought to the
 // foreground and continued (once more if it is seen stopped again, as a
@@ -53,6 +54,8 @@ enum class move {
     fg,             // the shell hands the terminal to the job and continues it
     shell_takes,    // the shell takes the terminal and puts its settings back
     key,            // a letter typed
+    line,           // a line typed at the shell's prompt: "ls" and Enter
+    key_taken,      // a letter typed, which another reader of the terminal tries to take first
     stall,          // nothing
     hang_up,        // the terminal closed: the last move
 };
@@ -73,8 +76,9 @@ struct schedule {
 
 const char* move_name(move what)
 {
-    constexpr const char* names[] = {"stop_job", "stop_wrapper", "SIGSTOP",     "SIGCONT", "signal", "SIGWINCH",
-                                     "bg",       "fg",           "shell_takes", "key",     "stall",  "hang_up"};
+    constexpr const char* names[] = {"stop_job", "stop_wrapper", "SIGSTOP", "SIGCONT",     "signal",
+                                     "SIGWINCH", "bg",           "fg",      "shell_takes", "key",
+                                     "line",     "key_taken",    "stall",   "hang_up"};
     return names[static_cast<int>(what)];
 }
 
@@ -107,7 +111,7 @@ schedule draw_schedule(std::uint32_t seed)
         move::stop_job, move::stop_job,    move::stop_wrapper, move::stop_wrapper, move::sigstop, move::sigstop,
         move::sigcont,  move::sigcont,     move::bg,           move::bg,           move::fg,      move::fg,
         move::fg,       move::shell_takes, move::shell_takes,  move::shell_takes,  move::key,     move::key,
-        move::key,      move::sigwinch,    move::stall,        move::ending_signal};
+        move::key,      move::line,        move::key_taken,    move::sigwinch,     move::stall,   move::ending_signal};
     constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
     schedule s{seed, below(2) == 1, milliseconds{below(301)}, {}};
     const int count = 3 + below(6);
@@ -119,7 +123,7 @@ schedule draw_schedule(std::uint32_t seed)
         if (m.what == move::ending_signal) {
             m.signal = ending_signals[below(std::size(ending_signals))];
         }
-        if (m.what == move::key) {
+        if (m.what == move::key || m.what == move::key_taken) {
             m.key = static_cast<char>('a' + below(25));
         }
         s.moves.push_back(m);
@@ -194,6 +198,15 @@ void play(bst_session& session, const scheduled_move& m, expected_end& expected)
         }
         case move::key:
             type_keys(session, std::string(1, m.key));
+            expected.keys += m.key;
+            break;
+        case move::line:
+            type_keys(session, "ls\r");
+            expected.keys += "ls\r\n";
+            break;
+        case move::key_taken:
+            type_keys(session, std::string(1, m.key));
+            read_as_another_reader(session);
             expected.keys += m.key;
             break;
         case move::stall:
