@@ -331,6 +331,16 @@ struct stream_ends {
     bool close_once_started = false;
 };
 
+// A pipe, read end first, closed across exec.
+std::array<int, 2> make_pipe()
+{
+    std::array<int, 2> ends{-1, -1};
+    if (pipe2(ends.data(), O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe");
+    }
+    return ends;
+}
+
 stream_ends open_stream(stream_kind kind, int terminal, const std::string& file_bytes, bool is_input)
 {
     switch (kind) {
@@ -344,20 +354,14 @@ stream_ends open_stream(stream_kind kind, int terminal, const std::string& file_
             return {fd, fd, false};
         }
         case stream_kind::pipe: {
-            std::array<int, 2> ends{-1, -1};
-            if (pipe2(ends.data(), O_CLOEXEC) != 0) {
-                throw std::runtime_error("pipe");
-            }
+            const std::array<int, 2> ends = make_pipe();
             set_nonblocking(is_input ? ends[1] : ends[0]);
             return is_input ? stream_ends{ends[0], ends[1], true} : stream_ends{ends[1], ends[0], true};
         }
         case stream_kind::closed:
             return {};
         case stream_kind::readerless_pipe: {
-            std::array<int, 2> ends{-1, -1};
-            if (pipe2(ends.data(), O_CLOEXEC) != 0) {
-                throw std::runtime_error("pipe");
-            }
+            const std::array<int, 2> ends = make_pipe();
             close(ends[0]);
             return {ends[1], -1, true};
         }
@@ -677,11 +681,8 @@ void launch(bst_session& session, const launch_options& options)
     if (options.output == stream_kind::pipe && options.output_pipe_full) {
         session.filler_left = fill_pipe(output.program, options.output_pipe_room);
     }
-    std::array<int, 2> reports{-1, -1};
-    std::array<int, 2> requests{-1, -1};
-    if (pipe2(reports.data(), O_CLOEXEC) != 0 || pipe2(requests.data(), O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe");
-    }
+    const std::array<int, 2> reports = make_pipe();
+    const std::array<int, 2> requests = make_pipe();
     session.reports = reports[0];
     session.requests = requests[1];
     set_nonblocking(session.reports);
