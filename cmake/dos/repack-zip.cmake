@@ -3,16 +3,23 @@
 # release give the same bytes.  cpack's own zip lists the files in the order
 # the file system returns them, stores the builder's user and group ids and
 # file modes, and gives DOS times in the builder's time zone.  Here the
-# entries come sorted, each dated SOURCE_DATE_EPOCH (set by package-time.cmake),
-# with no extra fields (-X) and marked as made under MS-DOS, with DOS
-# attributes only (-k), as DOS unzippers such as PKUNZIP expect.
+# entries come sorted, each dated SOURCE_DATE_EPOCH (which package-time.cmake
+# sets), with no extra fields (-X), and marked as made under MS-DOS, with
+# DOS attributes only (-k), as DOS unzippers such as PKUNZIP expect.
+
+# fail(MESSAGE): no zip at all rather than cpack's.
+function(fail message)
+  file(REMOVE ${CPACK_PACKAGE_FILES})
+  message(FATAL_ERROR "${message}")
+endfunction()
+
 find_program(bst_zip zip)
 if(NOT bst_zip)
-  message(FATAL_ERROR "The DOS zip needs Info-ZIP's zip (Debian: apt install zip)")
+  fail("The DOS zip needs Info-ZIP's zip (Debian: apt install zip)")
 endif()
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 if(NOT epoch MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "SOURCE_DATE_EPOCH is '${epoch}', not a number of seconds")
+  fail("SOURCE_DATE_EPOCH is '${epoch}', not a number of seconds")
 endif()
 
 set(staged ${CPACK_TEMPORARY_DIRECTORY})
@@ -23,7 +30,7 @@ file(CHMOD_RECURSE ${staged} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ 
      DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 execute_process(COMMAND touch -d @${epoch} ${entries} WORKING_DIRECTORY ${staged} RESULT_VARIABLE failed)
 if(failed)
-  message(FATAL_ERROR "touch could not date the staged files")
+  fail("touch could not date the staged files")
 endif()
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
@@ -32,6 +39,6 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 ${bst_zip} -X -k -9 -q ${package} ${entries}
                   WORKING_DIRECTORY ${staged} RESULT_VARIABLE failed)
   if(failed)
-    message(FATAL_ERROR "zip could not pack ${package}")
+    fail("zip could not pack ${package}")
   endif()
 endforeach()
