@@ -20,11 +20,13 @@
 // leaves the BIOS's flag (see dos_call.h), and an int 23h handler notes a
 // break that a DOS takes all the same.  An int 1Bh handler that does
 // nothing keeps a DOS that hooks Ctrl-Break there (MS-DOS) from noting it.
-// It is hooked only where no disk write can follow before the wait ends,
-// as a critical error there could end the program with the vector still
-// pointing into it.  The device mode, BREAK, the BIOS's flag and int 1Bh
-// are put back before the wait returns; DOS puts int 23h back at exit from
-// the program segment prefix.
+// It is hooked as the listing starts when that goes to the console, else
+// once the listing is out: a critical error on a disk write in between
+// could end the program with the vector still pointing into it.  For the
+// same reason BREAK is left as found when the listing goes to a file.  The
+// device mode, BREAK, the BIOS's flag and int 1Bh are put back before the
+// wait returns; DOS puts int 23h back at exit, from the program segment
+// prefix.
 #include <cstdint>
 
 #include "../backend.h"
