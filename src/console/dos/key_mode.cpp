@@ -134,6 +134,10 @@ bool begin_key_wait()
         read_function = 0x10;
         peek_function = 0x11;
     }
+    // The handler first: a break that DOS takes during the changes below
+    // must not end the program with them half made.
+    dos_registers note{0x2523, 0, 0, offset_of(bst_note_ctrl_c)};
+    (void)call_dos(note);
     found.bios_break = exchange_bios_break(false);
     const std::uint16_t information = device_information(1);
     if ((information & (is_device | is_console_output)) == (is_device | is_console_output)) {
@@ -148,8 +152,6 @@ bool begin_key_wait()
         (void)call_dos(off);
         hold_break_key();
     }
-    dos_registers registers{0x2523, 0, 0, offset_of(bst_note_ctrl_c)};
-    (void)call_dos(registers);
     drop_waiting_keys();
     // There is always a keyboard.
     return true;
