@@ -27,6 +27,8 @@
 # next_mark [SECONDS] sets mark to the next character that MARK.COM wrote;
 #                     fails after SECONDS (10) without one, or once qemu
 #                     has ended
+# save_screen FILE    the text screen as it is now (qemu's pmemsave of
+#                     B800:0000), 25 rows: a look at a boot that hangs
 #
 # The scripts keep their work directory when BST_KEEP is set.
 
