@@ -9,7 +9,7 @@
 # helpers, the directory of the helper programs, as every script does.
 #
 # start_display       nothing to start (qemu shows no window); sets the EXIT
-#                     trap to stop_all
+#                     trap to stop_all, and makes TERM and INT run it
 # run_batch DIR [DRIVER]
 #                     copies DIR's files to a new C:, boots FreeDOS, which
 #                     calls RUN.BAT on C:, and once POWEROFF.COM has ended
@@ -27,6 +27,8 @@
 # next_mark [SECONDS] sets mark to the next character that MARK.COM wrote;
 #                     fails after SECONDS (10) without one, or once qemu
 #                     has ended
+# save_screen FILE    the text screen as it is now (qemu's pmemsave of
+#                     B800:0000), 25 rows: a look at a boot that hangs
 #
 # The scripts keep their work directory when BST_KEEP is set.
 
@@ -68,6 +70,8 @@ stop_all() {
 
 start_display() {
     trap stop_all EXIT
+    # A test ended from outside (ctest's timeout) still ends its qemu.
+    trap 'exit 143' TERM INT
 }
 
 # Little-endian bytes of a 32-bit number, as printf escapes.
