@@ -44,8 +44,6 @@
 #include <iterator>
 
 #include "../backend.h"
-#include "../key_decoder.h"
-#include "console.h"
 #include "terminal_charset.h"
 
 namespace {
@@ -306,7 +304,7 @@ int next_key_byte(void* /*context*/, int timeout_ms)
 
 }  // namespace
 
-void console_prepare_key()
+bool begin_key_wait()
 {
     sigprocmask(SIG_SETMASK, nullptr, &usual_mask);
     sigfillset(&all_signals);
@@ -324,14 +322,11 @@ void console_prepare_key()
         }
     }
     sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
+    return key_fd >= 0;
 }
 
-int console_read_key()
+int wait_for_key()
 {
-    console_flush();
-    if (key_fd < 0) {
-        return status_without_key();  // nobody can press a key
-    }
     key_source source{next_key_byte, nullptr, gb2312_lead_byte};
     const int code = decode_key(source, terminal_charset());
     // TCSAFLUSH drops the tail of a sequence too slow to be one: nothing spills into the shell.
