@@ -234,10 +234,9 @@ struct done_twice {
     bool pressed = false;
 };
 
-// Runs one schedule; "" when everything held, else what did not.
-std::string run_schedule(const schedule& s, done_twice& twice)
+// bst on the terminal, its numbers coming late through a pipe.
+launch_options schedule_options(const schedule& s)
 {
-    bst_session session;
     launch_options options;
     options.terminal = terminal_kind::controlling;
     options.input = stream_kind::pipe;
@@ -250,7 +249,14 @@ std::string run_schedule(const schedule& s, done_twice& twice)
         options.ignored_signals = {SIGTTOU};
     }
     options.environment = {"LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"};
-    launch(session, options);
+    return options;
+}
+
+// Runs one schedule; "" when everything held, else what did not.
+std::string run_schedule(const schedule& s, done_twice& twice)
+{
+    bst_session session;
+    launch(session, schedule_options(s));
     expected_end expected;
     // Once bst has ended its pid may be another process's.
     for (std::size_t i = 0; i < s.moves.size() && !session.program_end; ++i) {

@@ -581,28 +581,27 @@ INSTANTIATE_TEST_SUITE_P(
         // `bst < numbers | cat > out`, kill -TSTP to bst alone: its job
         // keeps the terminal, and Enter typed while bst is stopped is taken
         // in by the shell's settings (echoed, as LF).
-        job_control_case{.what = "SIGTSTP to bst alone, Enter typed while stopped, then SIGCONT",
-                         .input_from_file = true,
-                         .steps = {key_wait, send(whom::program, SIGTSTP), expect(whom::program, stopped, SIGTSTP),
-                                   restored_now, press("\r"), with_keys(action::screen_shows, "\r\n"),
-                                   send(whom::program, SIGCONT),
-                                   expect(whom::program, continued, SIGCONT), key_wait, press("q")},
-                         .end_value = 'q'},
+        job_control_case{
+            .what = "SIGTSTP to bst alone, Enter typed while stopped, then SIGCONT",
+            .input_from_file = true,
+            .steps = {key_wait, send(whom::program, SIGTSTP), expect(whom::program, stopped, SIGTSTP), restored_now,
+                      press("\r"), with_keys(action::screen_shows, "\r\n"), send(whom::program, SIGCONT),
+                      expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+            .end_value = 'q'},
         // The shell takes the terminal back and the user changes the
         // settings between bst's read of them and its change (the preload
         // makes that half a second); the change from the background stops
         // bst, and after fg it builds key mode from the settings it finds.
-        job_control_case{.what = "the shell takes the terminal and stty runs while key mode is being set, then fg",
-                         .input_from_file = true,
-                         .slowed = "key_mode",
-                         .steps = {key_wait, send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
-                                   shell_restores, send(whom::program, SIGCONT),
-                                   expect(whom::program, continued, SIGCONT), pass_for(100ms),
-                                   hand_terminal_to(shell), set_settings(settings_change::erase_ctrl_h),
-                                   expect(whom::program, stopped, SIGTTOU), restored_now, hand_terminal_to(job),
-                                   send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), key_wait,
-                                   press("q")},
-                         .end_value = 'q'},
+        job_control_case{
+            .what = "the shell takes the terminal and stty runs while key mode is being set, then fg",
+            .input_from_file = true,
+            .slowed = "key_mode",
+            .steps = {key_wait, send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP), shell_restores,
+                      send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), pass_for(100ms),
+                      hand_terminal_to(shell), set_settings(settings_change::erase_ctrl_h),
+                      expect(whom::program, stopped, SIGTTOU), restored_now, hand_terminal_to(job),
+                      send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+            .end_value = 'q'},
         // After `trap '' TTOU` nothing stops a job that sets the terminal
         // from the background: bst waits until it is in the foreground,
         // told by fg's SIGCONT or, failing that, by a look now and then.

@@ -354,7 +354,8 @@ TEST(Terminal, AUserWhoCannotOpenTheTerminalByItsNameStillGetsTheKeyWait)
         ASSERT_EQ(fchmod(session.slave, 0), 0);
         ASSERT_TRUE(wait_for_screen(session, in_utf8.opening + in_utf8.prompt)) << what << ": " << session.screen;
         type_keys(session, worked_example_line + "\r");
-        ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing)) << what << ": " << session.screen;
+        ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing))
+            << what << ": " << session.screen;
         ASSERT_TRUE(wait_key_mode(session)) << what << ": " << describe(session.program_end);
         type_keys(session, "q");
         expect_end(session, process_event::exited, 'q');
