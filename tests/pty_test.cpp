@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/launcher.h"
+#include "support/messages.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -37,21 +38,17 @@ struct screen_texts {
     std::string heading;
 };
 
-const screen_texts in_utf8{"请输入11个数" + eol, "请输入K:", "查找成功K=", "查找失败!插入",
-                           eol + "这个查找树的中序遍历结果是:" + eol};
-const screen_texts in_gb2312{
-    "\xC7\xEB\xCA\xE4\xC8\xEB"
-    "11"
-    "\xB8\xF6\xCA\xFD" +
-        eol,
-    "\xC7\xEB\xCA\xE4\xC8\xEBK:", "\xB2\xE9\xD5\xD2\xB3\xC9\xB9\xA6K=",
-    "\xB2\xE9\xD5\xD2\xCA\xA7\xB0\xDC!\xB2\xE5\xC8\xEB",
-    eol + "\xD5\xE2\xB8\xF6\xB2\xE9\xD5\xD2\xCA\xF7\xB5\xC4\xD6\xD0\xD0\xF2\xB1\xE9\xC0\xFA\xBD\xE1\xB9\xFB\xCA\xC7:" +
-        eol};
+screen_texts on_screen(bool in_utf8)
+{
+    const auto shown = [in_utf8](const std::string& text) {
+        return lf_as_cr_lf(in_utf8 ? gb2312_as_utf8(text) : text);
+    };
+    return {shown(texts::opening), shown(texts::prompt), shown(texts::found), shown(texts::missed),
+            shown(texts::heading)};
+}
 
-// The locale variables that could outrank the one a test chooses.
-const std::vector<std::string> utf8_locale = {"LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"};
-const char* const gb2312_locale_name = "zh_CN.GB2312";
+const screen_texts in_utf8 = on_screen(true);
+const screen_texts in_gb2312 = on_screen(false);
 
 const std::vector<std::string> worked_example = {"50", "30", "70", "30", "20", "40", "60", "80", "10", "90", "70"};
 const std::string worked_example_line = "50 30 70 30 20 40 60 80 10 90 70";
@@ -311,7 +308,7 @@ TEST(Terminal, PassesGb2312ThroughUnderAGb2312Locale)
                      << ")";
     }
     bst_session session;
-    launch_options options = under({"LC_ALL", "LC_CTYPE", std::string("LANG=") + gb2312_locale_name});
+    launch_options options = under(locale_named(gb2312_locale_name));
     options.input = stream_kind::file;
     options.input_bytes = worked_example_line + "\n";
     launch(session, options);
