@@ -420,28 +420,20 @@ INSTANTIATE_TEST_SUITE_P(
 // A second signal 100 ms after the first, while the first one's handler is
 // still restoring (the preloaded restore takes half a second): the program
 // ends by the first, with the terminal restored.
+job_control_case second_signal_row(const char* name, int first, int second)
+{
+    return {.what = name,
+            .input_from_file = true,
+            .slowed = "restore",
+            .steps = {key_wait, send(whom::program, first), restored, send(whom::program, second, 100ms)},
+            .end = signalled,
+            .end_value = first};
+}
+
 INSTANTIATE_TEST_SUITE_P(SignalInsideAHandler, JobControl,
-                         testing::Values(job_control_case{.what = "SIGTERM then SIGCONT",
-                                                          .input_from_file = true,
-                                                          .slowed = "restore",
-                                                          .steps = {key_wait, send(whom::program, SIGTERM), restored,
-                                                                    send(whom::program, SIGCONT, 100ms)},
-                                                          .end = signalled,
-                                                          .end_value = SIGTERM},
-                                         job_control_case{.what = "SIGHUP then SIGCONT",
-                                                          .input_from_file = true,
-                                                          .slowed = "restore",
-                                                          .steps = {key_wait, send(whom::program, SIGHUP), restored,
-                                                                    send(whom::program, SIGCONT, 100ms)},
-                                                          .end = signalled,
-                                                          .end_value = SIGHUP},
-                                         job_control_case{.what = "SIGTERM then SIGTSTP",
-                                                          .input_from_file = true,
-                                                          .slowed = "restore",
-                                                          .steps = {key_wait, send(whom::program, SIGTERM), restored,
-                                                                    send(whom::program, SIGTSTP, 100ms)},
-                                                          .end = signalled,
-                                                          .end_value = SIGTERM}),
+                         testing::Values(second_signal_row("SIGTERM then SIGCONT", SIGTERM, SIGCONT),
+                                         second_signal_row("SIGHUP then SIGCONT", SIGHUP, SIGCONT),
+                                         second_signal_row("SIGTERM then SIGTSTP", SIGTERM, SIGTSTP)),
                          row_name);
 
 std::vector<step> then(std::vector<step> first, const std::vector<step>& more)
