@@ -320,6 +320,27 @@ TEST(Terminal, PassesGb2312ThroughUnderAGb2312Locale)
     expect_terminal_as_found(session);
 }
 
+// Under a locale whose set cannot hold Chinese (Latin-1 here) no message
+// converts: each goes out as its GB2312 bytes, whole, and the key still
+// comes from the terminal.
+TEST(Terminal, PassesGb2312ThroughUnderALocaleWithoutChinese)
+{
+    if (!locale_installed(latin1_locale_name)) {
+        GTEST_SKIP() << latin1_locale_name << " is not installed (localedef -i en_US -f ISO-8859-1 "
+                     << latin1_locale_name << ")";
+    }
+    bst_session session;
+    launch_options options = under(locale_named(latin1_locale_name));
+    options.input = stream_kind::file;
+    options.input_bytes = worked_example_line + "\n";
+    launch(session, options);
+    ASSERT_TRUE(wait_for_screen(session, worked_example_listing)) << session.screen;
+    EXPECT_EQ(session.screen, worked_example_screen(in_gb2312, {}));
+    type_keys(session, "q");
+    expect_end(session, process_event::exited, 'q');
+    expect_terminal_as_found(session);
+}
+
 // The terminal window closed while the key is awaited: the program must not
 // wait on for ever.
 TEST(Terminal, EndsWhenTheTerminalHangsUp)

@@ -34,3 +34,5 @@ inline std::vector<std::string> locale_named(const std::string& name)
 
 // Locales a machine may lack; each test that needs one says how to make it.
 inline const char* const gb2312_locale_name = "zh_CN.GB2312";
+// A set without Chinese, in which no message converts.
+inline const char* const latin1_locale_name = "en_US.ISO-8859-1";
