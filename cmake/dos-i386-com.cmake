@@ -6,8 +6,8 @@
 # the layout of the image (src/console/dos/com.ld) are the program's own.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
-# The one switch the build looks at to pick the DOS backend and its runtime.
-set(BST_DOS ON)
+# The platform: src/console/dos/ and cmake/platform/dos.cmake.
+set(BST_PLATFORM dos)
 
 find_program(CMAKE_CXX_COMPILER NAMES g++ REQUIRED)
 

@@ -6,15 +6,14 @@
 
 #include <cstdint>
 
-#include "console/decimal_reader.h"
-
 // Writes one GB2312 message to standard output.  format holds at most one
 // "%d", which writes value in decimal; each "\n" goes out as CR LF.
 void console_print(const char* format, std::int16_t value = 0);
 
 // Reads one number from standard input into value, by the rules in
-// console/decimal_reader.h.  All output is flushed before the program waits for input.
-read_outcome console_read_number(std::int16_t& value);
+// console/decimal_reader.h; a read that finds no number leaves value as it
+// was.  All output is flushed before the program waits for input.
+void console_read_number(std::int16_t& value);
 
 // Called once the last number is read.  Hands the bytes read ahead of it
 // back to standard input where it can seek (a file), as a stdio program does

@@ -1,11 +1,18 @@
-// The seam between the console's shared code and the platform backend that
-// the build picks (posix/, windows/ or dos/).  A backend provides the primitives
-// below, and console_prepare_key and console_read_key of console.h; the
-// shared code provides console_print, console_read_number, console_flush
-// and status_without_key.
+// The primitives of one platform: the seam between the console's shared code
+// (console.cpp, which implements console.h) and the backend folder that the
+// build picks (posix/, windows/, dos/).  The shared code calls these and
+// decides everything else itself: when to flush, what an output error prints,
+// which status stands for "no key".  A backend calls nothing above this file.
 #pragma once
 
 #include <cstddef>
+
+// The portable helpers a backend may use: the decoder for keys that arrive
+// as terminal bytes, and message_capacity, the size of the largest message.
+#include "key_decoder.h"
+#include "message_format.h"
+
+// --- Standard output -----------------------------------------------------
 
 // Whether standard output is a console (a terminal) rather than a file or a
 // pipe.  Asked once, before the first message.
@@ -21,9 +28,15 @@ bool show_on_console(const char* gb2312, std::size_t size);
 // of the bytes are then dropped.
 bool write_stdout(const char* bytes, std::size_t size);
 
-// Writes one line to standard error naming why the last write_stdout
-// failed: "bst: standard output: " and the reason.
-void report_output_error();
+// Why the last write to standard output failed, in the platform's words
+// ("No space left on device"), with no line end.
+const char* output_error_reason();
+
+// Writes the text and the platform's line end to standard error, as far as
+// it can: there is nowhere left to report a failure of its own.
+void write_error_line(const char* text, std::size_t size);
+
+// --- Standard input ------------------------------------------------------
 
 // Reads some of standard input's bytes into buffer, waiting until at least
 // one has come; returns how many, or 0 at the end of the input or when it
@@ -35,10 +48,16 @@ std::size_t read_stdin(unsigned char* buffer, std::size_t size);
 // terminal, a console).
 void unread_stdin(std::size_t count);
 
-// Writes out everything console_print has kept back; the backend calls it
-// before it waits for the key.
-void console_flush();
+// --- The key -------------------------------------------------------------
 
-// The status to exit with where no key can be read: 0, or 1 once the output
-// has failed, so that a script without a terminal sees the loss.
-int status_without_key();
+constexpr int no_key = -1;
+
+// Puts the console into key mode and drops the keys typed so far.  Returns
+// false where no key can be read at all (no terminal, or one that keeps its
+// settings); the console is then as it was.
+bool begin_key_wait();
+
+// Waits for one key press after a begin_key_wait that returned true, and
+// returns its code, 0 to 255, or no_key when the console went away first.
+// The console is back as it was found afterwards, on every way out.
+int wait_for_key();

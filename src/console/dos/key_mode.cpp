@@ -16,7 +16,6 @@
 #include <cstdint>
 
 #include "../backend.h"
-#include "console.h"
 #include "dos_call.h"
 
 extern "C" {
@@ -70,7 +69,7 @@ void drop_waiting_keys()
 
 }  // namespace
 
-void console_prepare_key()
+bool begin_key_wait()
 {
     if ((bios_keyboard_flags() & enhanced_keyboard) != 0) {
         read_function = 0x10;
@@ -79,11 +78,12 @@ void console_prepare_key()
     dos_registers registers{0x2523, 0, 0, offset_of(bst_note_ctrl_c)};
     (void)call_dos(registers);
     drop_waiting_keys();
+    // There is always a keyboard.
+    return true;
 }
 
-int console_read_key()
+int wait_for_key()
 {
-    console_flush();
     int code = ctrl_c;
     if (bst_ctrl_c_noted == 0) {
         bool waiting = false;

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "../backend.h"
-#include "../message_format.h"
 #include "dos_call.h"
 
 namespace {
@@ -55,14 +54,14 @@ bool write_handle(std::uint16_t handle, const char* bytes, std::size_t size)
 
 struct error_reason {
     std::uint16_t code;
-    const char* line;
+    const char* text;
 };
 
 // DOS has no text for its errors; these are the ones a write can meet.
 constexpr error_reason error_reasons[] = {
-    {disk_full, "bst: standard output: disk full\n"},
-    {5, "bst: standard output: access denied\n"},
-    {6, "bst: standard output: invalid handle\n"},
+    {disk_full, "disk full"},
+    {5, "access denied"},
+    {6, "invalid handle"},
 };
 
 }  // namespace
@@ -85,17 +84,21 @@ bool write_stdout(const char* bytes, std::size_t size)
     return write_handle(output_handle, bytes, size);
 }
 
-void report_output_error()
+const char* output_error_reason()
 {
-    const char* line = "bst: standard output: DOS error %d\n";
     for (const error_reason& reason : error_reasons) {
         if (reason.code == output_error) {
-            line = reason.line;
+            return reason.text;
         }
     }
-    char text[message_capacity];
-    const std::size_t size = format_message(line, static_cast<std::int16_t>(output_error), text);
-    (void)write_handle(error_handle, text, size);
+    static char other[message_capacity];
+    other[format_message("DOS error %d", static_cast<std::int16_t>(output_error), other)] = '\0';
+    return other;
+}
+
+void write_error_line(const char* text, std::size_t size)
+{
+    (void)(write_handle(error_handle, text, size) && write_handle(error_handle, "\r\n", 2));
 }
 
 std::size_t read_stdin(unsigned char* buffer, std::size_t size)

@@ -27,8 +27,6 @@
 #include <iterator>
 
 #include "../backend.h"
-#include "../key_decoder.h"
-#include "console.h"
 #include "terminal_charset.h"
 
 namespace {
@@ -210,7 +208,7 @@ int next_key_byte(void* /*context*/, int timeout_ms)
 
 }  // namespace
 
-void console_prepare_key()
+bool begin_key_wait()
 {
     key_fd = open_key_terminal();
     sigprocmask(SIG_SETMASK, nullptr, &usual_mask);
@@ -222,14 +220,11 @@ void console_prepare_key()
         key_fd = -1;
     }
     sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
+    return key_fd >= 0;
 }
 
-int console_read_key()
+int wait_for_key()
 {
-    console_flush();
-    if (key_fd < 0) {
-        return status_without_key();  // nobody can press a key
-    }
     key_source source{next_key_byte, nullptr, gb2312_lead_byte};
     const int code = decode_key(source, terminal_charset());
     // TCSAFLUSH drops the tail of a sequence too slow to be one: nothing spills into the shell.

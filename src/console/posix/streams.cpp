@@ -5,13 +5,10 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "../backend.h"
-#include "../message_format.h"
 #include "terminal_charset.h"
 
 namespace {
@@ -23,7 +20,7 @@ const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performan
 // bytes go out unchanged.
 iconv_t to_terminal = no_converter;
 
-// Why the last write to standard output failed, for report_output_error.
+// Why the last write to standard output failed, for output_error_reason.
 int output_error = 0;
 
 // A parent may hand over a descriptor with O_NONBLOCK set; EAGAIN then
@@ -101,14 +98,21 @@ bool write_stdout(const char* bytes, std::size_t size)
     return output_error == 0;
 }
 
-void report_output_error()
+const char* output_error_reason()
 {
-    char line[256];
-    // The locale is never set, so strerror speaks the C locale's words.
-    const int size = std::snprintf(line, sizeof line, "bst: standard output: %s\n", std::strerror(output_error));
-    if (size > 0) {
-        (void)write_all(STDERR_FILENO, line, std::min(static_cast<std::size_t>(size), sizeof line - 1));
-    }
+    // In the C locale's words: only LC_CTYPE is ever taken from the
+    // environment, so strerror is not translated.
+    return std::strerror(output_error);
+}
+
+void write_error_line(const char* text, std::size_t size)
+{
+    // One write, so that the line cannot be split by another writer.
+    char line[message_capacity + 1];
+    const std::size_t length = size < message_capacity ? size : message_capacity;
+    std::memcpy(line, text, length);
+    line[length] = '\n';
+    (void)write_all(STDERR_FILENO, line, length + 1);
 }
 
 std::size_t read_stdin(unsigned char* buffer, std::size_t size)

@@ -13,7 +13,6 @@
 #include <windows.h>
 
 #include "../backend.h"
-#include "console.h"
 #include "key_event.h"
 
 namespace {
@@ -29,9 +28,6 @@ HANDLE ctrl_c_pressed = nullptr;
 CRITICAL_SECTION mode_lock;
 bool in_key_mode = false;
 bool ending = false;
-
-// Whether the key is to be waited for; the main thread's own.
-bool key_awaited = false;
 
 void leave_key_mode()
 {
@@ -68,7 +64,7 @@ HANDLE open_key_console()
     return console == INVALID_HANDLE_VALUE ? nullptr : console;
 }
 
-int wait_for_key()
+int next_key()
 {
     HANDLE awaited[] = {key_console, ctrl_c_pressed};
     for (;;) {
@@ -95,15 +91,15 @@ int wait_for_key()
 
 }  // namespace
 
-void console_prepare_key()
+bool begin_key_wait()
 {
     key_console = open_key_console();
     if (key_console == nullptr || GetConsoleMode(key_console, &original_mode) == FALSE) {
-        return;
+        return false;
     }
     ctrl_c_pressed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (ctrl_c_pressed == nullptr) {
-        return;
+        return false;
     }
     InitializeCriticalSection(&mode_lock);
     SetConsoleCtrlHandler(on_control_event, TRUE);
@@ -112,19 +108,16 @@ void console_prepare_key()
     EnterCriticalSection(&mode_lock);
     // A console that keeps its mode gets no wait.
     in_key_mode = !ending && SetConsoleMode(key_console, key_mode) != FALSE;
-    key_awaited = in_key_mode;
+    const bool awaited = in_key_mode;
     LeaveCriticalSection(&mode_lock);
     // The keys typed during the dialogue are dropped.
     FlushConsoleInputBuffer(key_console);
+    return awaited;
 }
 
-int console_read_key()
+int wait_for_key()
 {
-    console_flush();
-    if (!key_awaited) {
-        return status_without_key();  // nobody can press a key
-    }
-    const int code = wait_for_key();
+    const int code = next_key();
     EnterCriticalSection(&mode_lock);
     // Also drops what is left of the key: its release, the second half of a
     // character outside the Basic Multilingual Plane.

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include "../backend.h"
-#include "../message_format.h"
 #include "gb2312.h"
 
 namespace {
@@ -23,7 +22,7 @@ bool is_usable(HANDLE handle)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
-// Why the last write to standard output failed, for report_output_error.
+// Why the last write to standard output failed, for output_error_reason.
 DWORD output_error = ERROR_SUCCESS;
 
 bool write_console(HANDLE console, const wchar_t* text, std::size_t length)
@@ -99,19 +98,33 @@ bool write_stdout(const char* bytes, std::size_t size)
     return output_error == ERROR_SUCCESS;
 }
 
-void report_output_error()
+const char* output_error_reason()
 {
-    char line[320] = "bst: standard output: ";
-    const DWORD prefix = lstrlenA(line);
-    // In English, as the POSIX build's C locale reports it; Windows ends the
-    // text with CR LF itself.  A system without English text gets the number.
-    DWORD size =
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, output_error,
-                       MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), line + prefix, sizeof line - prefix, nullptr);
+    static char reason[256];
+    // In English, as the POSIX build's C locale reports it.  A system
+    // without English text gets the number.
+    DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, output_error,
+                                MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reason, sizeof reason, nullptr);
     if (size == 0) {
-        size = static_cast<DWORD>(wsprintfA(line + prefix, "error %lu\r\n", output_error));
+        wsprintfA(reason, "error %lu", output_error);
+        return reason;
     }
-    (void)write_all(GetStdHandle(STD_ERROR_HANDLE), line, prefix + size);
+    // Windows ends the text with a line end of its own.
+    while (size > 0 && (reason[size - 1] == '\r' || reason[size - 1] == '\n')) {
+        reason[--size] = '\0';
+    }
+    return reason;
+}
+
+void write_error_line(const char* text, std::size_t size)
+{
+    // One write, so that the line cannot be split by another writer.
+    char line[message_capacity + 2];
+    const std::size_t length = size < message_capacity ? size : message_capacity;
+    CopyMemory(line, text, length);
+    line[length] = '\r';
+    line[length + 1] = '\n';
+    (void)write_all(GetStdHandle(STD_ERROR_HANDLE), line, length + 2);
 }
 
 std::size_t read_stdin(unsigned char* buffer, std::size_t size)

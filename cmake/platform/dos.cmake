@@ -1,0 +1,6 @@
+# DOS: BST.COM, built by cmake/dos-i386-com.cmake, its suite run in DOSBox,
+# packed as a FreeDOS-style ZIP.
+# A .COM must fit one 64 KiB segment, its data and stack included.
+set(bst_default_build_type MinSizeRel)
+set(bst_tests tests/dos)
+set(bst_packaging ${PROJECT_SOURCE_DIR}/cmake/package-dos.cmake)

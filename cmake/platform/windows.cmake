@@ -1,0 +1,9 @@
+# Windows: cross-built with mingw-w64 (cmake/mingw-w64-x86_64.cmake), its
+# suite run under wine, packed as a ZIP.
+set(bst_default_build_type RelWithDebInfo)
+set(bst_tests tests/windows)
+set(bst_packaging ${PROJECT_SOURCE_DIR}/cmake/package-windows.cmake)
+
+# The C and C++ runtimes go into each .exe: nothing to ship beside it, and
+# wine finds no DLL missing.
+add_link_options(-static)
