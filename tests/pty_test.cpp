@@ -301,45 +301,48 @@ TEST(Terminal, OutputToAFileStaysGb2312UnderAUtf8Locale)
     EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "");
 }
 
-TEST(Terminal, PassesGb2312ThroughUnderAGb2312Locale)
+// Locales under which the terminal gets the GB2312 bytes as they are: a
+// GB2312 one, and one whose set cannot hold Chinese, where no message
+// converts and each goes out whole as it is.
+struct as_it_is_case {
+    const char* locale;
+    const char* localedef_arguments;  // what installs it, where it is missing
+    std::string key;
+    int exit_status;
+};
+
+void PrintTo(const as_it_is_case& c, std::ostream* out)
 {
-    if (!locale_installed(gb2312_locale_name)) {
-        GTEST_SKIP() << gb2312_locale_name << " is not installed (localedef -i zh_CN -f GB2312 " << gb2312_locale_name
-                     << ")";
+    *out << c.locale;
+}
+
+class TerminalAsItIs : public testing::TestWithParam<as_it_is_case> {};
+
+TEST_P(TerminalAsItIs, GetsTheGb2312Bytes)
+{
+    const as_it_is_case& c = GetParam();
+    if (!locale_installed(c.locale)) {
+        GTEST_SKIP() << c.locale << " is not installed (localedef " << c.localedef_arguments << " " << c.locale << ")";
     }
     bst_session session;
-    launch_options options = under(locale_named(gb2312_locale_name));
+    launch_options options = under(locale_named(c.locale));
     options.input = stream_kind::file;
     options.input_bytes = worked_example_line + "\n";
     launch(session, options);
     ASSERT_TRUE(wait_for_screen(session, worked_example_listing)) << session.screen;
     EXPECT_EQ(session.screen, worked_example_screen(in_gb2312, {}));
-    // 中 typed on a GB2312 terminal: its two bytes are one key.
-    type_keys(session, "\xD6\xD0");
-    expect_end(session, process_event::exited, 0xD6);
+    type_keys(session, c.key);
+    expect_end(session, process_event::exited, c.exit_status);
     expect_terminal_as_found(session);
 }
 
-// Under a locale whose set cannot hold Chinese (Latin-1 here) no message
-// converts: each goes out as its GB2312 bytes, whole, and the key still
-// comes from the terminal.
-TEST(Terminal, PassesGb2312ThroughUnderALocaleWithoutChinese)
-{
-    if (!locale_installed(latin1_locale_name)) {
-        GTEST_SKIP() << latin1_locale_name << " is not installed (localedef -i en_US -f ISO-8859-1 "
-                     << latin1_locale_name << ")";
-    }
-    bst_session session;
-    launch_options options = under(locale_named(latin1_locale_name));
-    options.input = stream_kind::file;
-    options.input_bytes = worked_example_line + "\n";
-    launch(session, options);
-    ASSERT_TRUE(wait_for_screen(session, worked_example_listing)) << session.screen;
-    EXPECT_EQ(session.screen, worked_example_screen(in_gb2312, {}));
-    type_keys(session, "q");
-    expect_end(session, process_event::exited, 'q');
-    expect_terminal_as_found(session);
-}
+INSTANTIATE_TEST_SUITE_P(Locales, TerminalAsItIs,
+                         // 中 typed on a GB2312 terminal: its two bytes are one key.
+                         testing::Values(as_it_is_case{gb2312_locale_name, "-i zh_CN -f GB2312", "\xD6\xD0", 0xD6},
+                                         as_it_is_case{latin1_locale_name, "-i en_US -f ISO-8859-1", "q", 'q'}),
+                         [](const testing::TestParamInfo<as_it_is_case>& info) {
+                             return test_name(info.param.locale);
+                         });
 
 // The terminal window closed while the key is awaited: the program must not
 // wait on for ever.
