@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "support/launcher.h"
-#include "support/messages.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -232,7 +231,7 @@ std::string run_schedule(const schedule& s, bool& continued_twice)
     options.output = stream_kind::terminal;
     options.errors = stream_kind::terminal;
     options.under_wrapper = s.under_wrapper;
-    options.environment = utf8_locale;
+    options.environment = {"LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"};
     launch(session, options);
     expected_end expected;
     // Once bst has ended its pid may be another process's.
