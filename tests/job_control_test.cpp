@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/launcher.h"
+#include "support/messages.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -23,15 +24,11 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-const std::vector<std::string> utf8_locale = {"LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"};
 const std::string worked_example_line = "50 30 70 30 20 40 60 80 10 90 70";
-// The program ends each line with CR LF; the terminal's output processing
-// turns that LF into CR LF as well.
-const std::string listing_on_screen =
-    "\r\r\n这个查找树的中序遍历结果是:\r\r\n"
-    "10  20  30  40  50  60  70  80  90  ";
-const std::string prompt_on_screen = "请输入K:";
 const std::string listing_in_output = "10  20  30  40  50  60  70  80  90  ";
+// As a UTF-8 terminal that keeps its output processing shows them.
+const std::string listing_on_screen = lf_as_cr_lf(gb2312_as_utf8(texts::heading)) + listing_in_output;
+const std::string prompt_on_screen = gb2312_as_utf8(texts::prompt);
 
 // ---- The steps of a row ----------------------------------------------------------
 
@@ -429,28 +426,20 @@ INSTANTIATE_TEST_SUITE_P(
 // A second signal 100 ms after the first, while the first one's handler is
 // still restoring (the preloaded restore takes half a second): the program
 // ends by the first, with the terminal restored.
+job_control_case second_signal_row(const char* name, int first, int second)
+{
+    return {.what = name,
+            .input_from_file = true,
+            .slowed = "restore",
+            .steps = {key_wait, send(whom::program, first), restored, send(whom::program, second, 100ms)},
+            .end = signalled,
+            .end_value = first};
+}
+
 INSTANTIATE_TEST_SUITE_P(SignalInsideAHandler, JobControl,
-                         testing::Values(job_control_case{.what = "SIGTERM then SIGCONT",
-                                                          .input_from_file = true,
-                                                          .slowed = "restore",
-                                                          .steps = {key_wait, send(whom::program, SIGTERM), restored,
-                                                                    send(whom::program, SIGCONT, 100ms)},
-                                                          .end = signalled,
-                                                          .end_value = SIGTERM},
-                                         job_control_case{.what = "SIGHUP then SIGCONT",
-                                                          .input_from_file = true,
-                                                          .slowed = "restore",
-                                                          .steps = {key_wait, send(whom::program, SIGHUP), restored,
-                                                                    send(whom::program, SIGCONT, 100ms)},
-                                                          .end = signalled,
-                                                          .end_value = SIGHUP},
-                                         job_control_case{.what = "SIGTERM then SIGTSTP",
-                                                          .input_from_file = true,
-                                                          .slowed = "restore",
-                                                          .steps = {key_wait, send(whom::program, SIGTERM), restored,
-                                                                    send(whom::program, SIGTSTP, 100ms)},
-                                                          .end = signalled,
-                                                          .end_value = SIGTERM}),
+                         testing::Values(second_signal_row("SIGTERM then SIGCONT", SIGTERM, SIGCONT),
+                                         second_signal_row("SIGHUP then SIGCONT", SIGHUP, SIGCONT),
+                                         second_signal_row("SIGTERM then SIGTSTP", SIGTERM, SIGTSTP)),
                          row_name);
 
 std::vector<step> then(std::vector<step> first, const std::vector<step>& more)
