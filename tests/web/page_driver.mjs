@@ -169,19 +169,23 @@ export async function runFromFile(page, name, bytes) {
 }
 
 export async function savedOutput(page) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-output')]);
+  const [download] = await Promise.all([page.waitForEvent("download", { timeout: stepTimeoutMs }), page.click("#save-output")]);
   const bytes = await readFile(await download.path());
   await download.delete();
   return bytes;
 }
 
-// Presses the final key (Playwright's name, or text to insert as an input
-// method does); resolves to the exit status the page shows.
+// Presses the final key (Playwright's name, or text that an input method
+// commits); resolves to the exit status the page shows.
 export async function pressFinalKey(page, key) {
   const run = await currentRun(page);
   await page.focus('.xterm-helper-textarea');
   if (key.text !== undefined) {
-    await page.keyboard.insertText(key.text);
+    // As an input method puts it in: composed, then committed.
+    const session = await page.context().newCDPSession(page);
+    await session.send('Input.imeSetComposition', { text: key.text, selectionStart: 1, selectionEnd: 1 });
+    await session.send('Input.insertText', { text: key.text });
+    await session.detach();
   } else {
     await page.keyboard.press(key.press);
   }

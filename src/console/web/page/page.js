@@ -37,28 +37,39 @@
   const standardOutput = 1;
   const interruptedStatus = 130;
 
-  // GB2312's rows, as code point -> lead byte; built at the first
-  // character that needs it.  The symbol rows A1-A9 and the hanzi rows
-  // B0-F7, less the cells that only GBK fills and those the decoder maps
-  // to private use.
+  // Whether GB2312 has a character at lead, trail: its symbol rows A1-A9,
+  // where only these cells are filled, and its hanzi rows B0-F7.  The
+  // browser's decoder is GBK's and fills more (the euro sign at A2E3,
+  // GBK's own symbols, private use): those stay out.
+  function inGb2312(lead, trail) {
+    const symbols = {
+      0xa1: [[0xa1, 0xfe]],
+      0xa2: [[0xb1, 0xe2], [0xe5, 0xee], [0xf1, 0xfc]],
+      0xa3: [[0xa1, 0xfe]],
+      0xa4: [[0xa1, 0xf3]],
+      0xa5: [[0xa1, 0xf6]],
+      0xa6: [[0xa1, 0xb8], [0xc1, 0xd8]],
+      0xa7: [[0xa1, 0xc1], [0xd1, 0xf1]],
+      0xa8: [[0xa1, 0xba], [0xc5, 0xe9]],
+      0xa9: [[0xa4, 0xef]],
+    };
+    if (lead >= 0xb0 && lead <= 0xf7) {
+      return trail >= 0xa1 && trail <= (lead === 0xd7 ? 0xf9 : 0xfe);
+    }
+    return (symbols[lead] || []).some(([first, last]) => trail >= first && trail <= last);
+  }
+
+  // GB2312 as code point -> lead byte; built at the first character that
+  // needs it.
   let gb2312Leads = null;
   function gb2312LeadOf(codePoint) {
     if (gb2312Leads === null) {
       gb2312Leads = new Map();
       const decoder = new TextDecoder('gbk');
-      const gbkOnly = (code) =>
-        (code >= 0xa2a1 && code <= 0xa2aa) ||
-        (code >= 0xa6e0 && code <= 0xa6f5) ||
-        (code >= 0xa8bb && code <= 0xa8c0);
       for (let lead = 0xa1; lead <= 0xf7; ++lead) {
-        if (lead > 0xa9 && lead < 0xb0) {
-          continue;
-        }
         for (let trail = 0xa1; trail <= 0xfe; ++trail) {
-          const character = decoder.decode(new Uint8Array([lead, trail])).codePointAt(0);
-          const privateUse = character >= 0xe000 && character <= 0xf8ff;
-          if (!gbkOnly((lead << 8) | trail) && !privateUse && character !== 0xfffd) {
-            gb2312Leads.set(character, lead);
+          if (inGb2312(lead, trail)) {
+            gb2312Leads.set(decoder.decode(new Uint8Array([lead, trail])).codePointAt(0), lead);
           }
         }
       }
