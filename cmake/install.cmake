@@ -26,15 +26,8 @@ set(BST_PACKAGE_MAINTAINER "bst packager <packager@localhost>"
 # was no upload to Debian, and so no bug for one to close.
 set(BST_DEBIAN_RELEASE 0bst1)
 set(BST_DEBIAN_VERSION ${PROJECT_VERSION}-${BST_DEBIAN_RELEASE})
-# The release's time, 2026-12-22 00:00 UTC (`date -u -d 2026-12-22 +%s`):
-# the changelog's date, and the time of every file in the package, so that
-# two builds of one release give the same bytes.  string(TIMESTAMP) tells
-# the time that SOURCE_DATE_EPOCH names.
-set(BST_RELEASE_TIME 1797897600)
-set(outer_source_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
-set(ENV{SOURCE_DATE_EPOCH} ${BST_RELEASE_TIME})
-string(TIMESTAMP BST_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-set(ENV{SOURCE_DATE_EPOCH} "${outer_source_date_epoch}")
+include(${CMAKE_CURRENT_LIST_DIR}/release.cmake)
+bst_release_timestamp(BST_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000")
 
 # The copyright file in Debian's machine-readable form, its licence text
 # taken from LICENSE: the permission and the disclaimer, each line indented,
@@ -49,10 +42,6 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 set(debian_files ${PROJECT_BINARY_DIR}/debian)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in ${debian_files}/copyright @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${debian_files}/changelog.Debian @ONLY)
-# Read by cpack: it stamps every file with the time SOURCE_DATE_EPOCH names,
-# the release's unless the one who packages names another.
-configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/package-time.cmake.in ${debian_files}/package-time.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${debian_files}/package-time.cmake)
 
 # Gzipped as Debian does it (-9n: best, no name or time stamp, so the same
 # bytes every time), when the package is made, so that a plain build needs

@@ -20,8 +20,10 @@ constexpr const char heading[] =  // \n这个查找树的中序遍历结果是:\
     "\xD5\xE2\xB8\xF6\xB2\xE9\xD5\xD2\xCA\xF7\xB5\xC4\xD6\xD0\xD0\xF2\xB1\xE9\xC0\xFA\xBD\xE1\xB9\xFB\xCA\xC7"
     ":\n";
 
-// File scope, so the tree stays reachable until the process ends.
-tree_node* root = nullptr;
+// File scope, so the tree stays reachable until the process ends; kept as
+// a real variable, or an optimiser may fold it into main's frame, which is
+// gone by the time a leak checker looks at exit.
+[[gnu::used]] tree_node* root = nullptr;
 // Not reset between turns: a read that stores nothing leaves the last
 // number here, and the turn inserts that again.  0 until a read stores one.
 std::int16_t input_key = 0;

@@ -4,3 +4,9 @@
 set(bst_default_build_type MinSizeRel)
 set(bst_tests tests/dos)
 set(bst_packaging ${PROJECT_SOURCE_DIR}/cmake/package-dos.cmake)
+
+# Built for size whatever build type is asked for: Release's -O3 nearly
+# doubles BST.COM, and a debugger has nothing to read in a bare image.  The
+# options come after the build type's flags, so this -Os is the one that
+# counts.
+add_compile_options(-Os)

@@ -5,7 +5,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "../backend.h"
@@ -109,10 +111,10 @@ void write_error_line(const char* text, std::size_t size)
 {
     // One write, so that the line cannot be split by another writer.
     char line[message_capacity + 1];
-    const std::size_t length = size < message_capacity ? size : message_capacity;
-    std::memcpy(line, text, length);
-    line[length] = '\n';
-    (void)write_all(STDERR_FILENO, line, length + 1);
+    const int length = std::snprintf(line, sizeof line, "%.*s\n", static_cast<int>(size), text);
+    if (length > 0) {
+        (void)write_all(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
+    }
 }
 
 std::size_t read_stdin(unsigned char* buffer, std::size_t size)
