@@ -6,7 +6,8 @@
 // before it.  The terminal sends its own bytes for each key (an arrow as
 // ESC [ A), which the shared key decoder reads as on a UTF-8 terminal; a
 // character typed through an input method gives the first byte of its
-// GB2312 code, or 0 where GB2312 lacks it.
+// GB2312 code, or 0 where GB2312 lacks it.  The page then shows the status
+// and offers a new run.
 import { readFile } from 'node:fs/promises';
 
 import { Problems, fileUrlOf, launchBrowser, openPage, pressFinalKey, runFromFile, screenRows } from './page_driver.mjs';
@@ -50,6 +51,16 @@ try {
     problems.check(got === code, `${name}: the exit status is ${got}, not ${code}`);
     const after = await screenRows(page);
     problems.check(JSON.stringify(after) === JSON.stringify(before), `${name} was echoed:\n${after.join('\n')}`);
+    // The page shows how the run ended and offers a new one.
+    const ending = await page.evaluate(() => [
+      document.body.dataset.state,
+      document.getElementById('status').textContent,
+      document.getElementById('new-run').hidden,
+    ]);
+    problems.check(
+      ending[0] === 'ended' && ending[1].includes(`exit status ${code} `) && !ending[2],
+      `${name}: the page shows ${JSON.stringify(ending)} after the key`,
+    );
   }
   problems.check(errors.length === 0, `the page failed: ${errors.join('; ')}`);
   await context.close();

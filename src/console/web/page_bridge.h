@@ -27,7 +27,7 @@ void bst_page_begin_key_wait();
 // within timeout_ms (-1: no limit).
 int bst_page_next_key_byte(int timeout_ms);
 
-// Drops what the key left behind; the page then shows how the run ended.
+// Drops what the key left behind, so that nothing spills into a new run.
 void bst_page_end_key_wait();
 
 // The first byte of the GB2312 code of one UTF-8 character, or 0.

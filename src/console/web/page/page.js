@@ -92,12 +92,16 @@
     return wide ? 2 : 1;
   }
 
+  // What the status says of the key that gave it.
   function keyName(code) {
     const names = { 0: 'a function or cursor key', 3: 'Ctrl-C', 13: 'Enter', 27: 'Esc', 32: 'Space' };
     if (names[code] !== undefined) {
       return names[code];
     }
-    return code > 32 && code < 127 ? String.fromCharCode(code) : '';
+    if (code > 32 && code < 127) {
+      return String.fromCharCode(code);
+    }
+    return code >= 0x80 ? 'the first byte of a character\'s GB2312 code' : 'the key pressed';
   }
 
   // One run of the program.  Its hooks are what page_bridge.js calls; once
@@ -277,13 +281,12 @@
         return;
       }
       this.mode = 'finished';
-      const name = keyName(exitStatus);
-      const reason = how || (name === '' ? 'the key pressed' : name);
-      status.textContent = `bst ended with exit status ${exitStatus} (${reason}).`;
+      status.textContent = `bst ended with exit status ${exitStatus} (${how || keyName(exitStatus)}).`;
       document.body.dataset.status = String(exitStatus);
+      // Not focused: another key pressed once the run is over must not
+      // start a new one unasked.
       newRunButton.hidden = false;
       setState('ended');
-      newRunButton.focus();
     }
   }
 
