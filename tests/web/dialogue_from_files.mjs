@@ -62,9 +62,10 @@ async function dropFile(page, name, bytes) {
   await waitForState(page, 'key', before + 1);
 }
 
-// Chromium lets one page start only about ten downloads in a short time:
-// each page saves a batch of fewer, and the batches take turns between
-// the page opened from disk and the page served.
+// Chromium may drop the eleventh of a page's downloads when they come this
+// quickly (seen here, never with ten): each page saves a batch of fewer,
+// and the batches take turns between the page opened from disk and the
+// page served.
 const batchSize = 8;
 
 const problems = new Problems();

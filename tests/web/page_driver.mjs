@@ -105,6 +105,14 @@ export async function openPage(browser, url) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
+  // Everything the page loads is in its folder: it must work with no network.
+  const folder = url.slice(0, url.lastIndexOf('/') + 1);
+  page.on('request', (request) => {
+    const wanted = request.url();
+    if (!wanted.startsWith(folder) && !wanted.startsWith('data:') && !wanted.startsWith('blob:')) {
+      errors.push(`a request outside the page's folder: ${wanted}`);
+    }
+  });
   await page.goto(url);
   await waitForState(page, 'input', 1);
   return { page, context, errors };
