@@ -1,7 +1,11 @@
 # Builds bst for a web browser with Debian's emscripten:
 #   cmake -S . -B build-web --toolchain cmake/emscripten-web.cmake && cmake --build build-web
 # gives the page's folder, build-web/bst/ (src/console/web/ says what is in it).
-include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+set(bst_emscripten_toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+if(NOT EXISTS ${bst_emscripten_toolchain})
+  message(FATAL_ERROR "Debian's emscripten is missing (${bst_emscripten_toolchain}): apt install emscripten")
+endif()
+include(${bst_emscripten_toolchain})
 # The platform: src/console/web/ and cmake/platform/web.cmake.
 set(BST_PLATFORM web)
 
