@@ -172,7 +172,8 @@ export async function typeLine(page, keys) {
 // once the program waits for the key.
 export async function runFromFile(page, name, bytes) {
   const before = await currentRun(page);
-  await page.setInputFiles('#input-file', { name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) });
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#choose-input')]);
+  await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) });
   await waitForState(page, 'key', before + 1);
 }
 

@@ -113,7 +113,7 @@
       this.filePosition = 0;
       this.output = [];
       this.screenDecoder = new TextDecoder('gb18030');
-      this.mode = 'line'; // 'line', 'key', 'ended'
+      this.mode = 'line'; // 'line', 'key', 'ended' (the key is in), 'finished' (its status shown)
       this.line = []; // the line being edited: its characters
       this.lines = []; // lines handed over and not yet read: byte arrays, or null for an end
       this.reader = null; // the program waiting for input: {size, resolve}
@@ -350,6 +350,8 @@
 
   newRunButton.addEventListener('click', () => startRun(null));
 
+  // A button, which the keyboard reaches as well, for the hidden chooser.
+  document.getElementById('choose-input').addEventListener('click', () => fileInput.click());
   fileInput.addEventListener('change', () => {
     if (fileInput.files.length > 0) {
       startRunFromFile(fileInput.files[0]);
