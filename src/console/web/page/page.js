@@ -235,6 +235,7 @@
       this.line = [];
       this.lines = [];
       this.keyBytes = [];
+      status.textContent = 'Press one key: the program ends with its code as the exit status.';
       setState('key');
     }
 
