@@ -1,6 +1,6 @@
 // The primitives of one platform: the seam between the console's shared code
 // (console.cpp, which implements console.h) and the backend folder that the
-// build picks (posix/, windows/, dos/).  The shared code calls these and
+// build picks (posix/, windows/, dos/, web/).  The shared code calls these and
 // decides everything else itself: when to flush, what an output error prints,
 // which status stands for "no key".  A backend calls nothing above this file.
 #pragma once
