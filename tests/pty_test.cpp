@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -356,6 +357,31 @@ TEST(Terminal, EndsWhenTheTerminalHangsUp)
     EXPECT_TRUE((end->kind == process_event::signalled && end->value == SIGHUP) ||
                 (end->kind == process_event::exited && end->value == 0))
         << describe(end);
+}
+
+// After `su nobody` the terminal still belongs to the first user, and bst
+// cannot open it by its name.  It reads the key through the controlling
+// terminal, /dev/tty, instead, or without one through the standard input it
+// was given.
+TEST(Terminal, AUserWhoCannotOpenTheTerminalByItsNameStillGetsTheKeyWait)
+{
+    for (const terminal_kind terminal : {terminal_kind::controlling, terminal_kind::not_controlling}) {
+        const char* what = terminal == terminal_kind::controlling ? "controlling terminal" : "no controlling terminal";
+        bst_session session;
+        launch_options options = under(utf8_locale);
+        options.terminal = terminal;
+        options.environment.emplace_back("LD_PRELOAD=" BST_OTHER_USER);
+        launch(session, options);
+        ASSERT_EQ(fchmod(session.slave, 0), 0);
+        ASSERT_TRUE(wait_for_screen(session, in_utf8.opening + in_utf8.prompt)) << what << ": " << session.screen;
+        type_keys(session, worked_example_line + "\r");
+        ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing))
+            << what << ": " << session.screen;
+        ASSERT_TRUE(wait_key_mode(session)) << what << ": " << describe(session.program_end);
+        type_keys(session, "q");
+        expect_end(session, process_event::exited, 'q');
+        expect_terminal_as_found(session);
+    }
 }
 
 }  // namespace

@@ -53,4 +53,6 @@ expect check-windows tmux tmux
 expect check-windows x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
 expect check-dos dosbox dosbox
 expect check-dos xdotool xdotool
+expect check-freedos qemu-system-i386 qemu-system-x86
+expect check-freedos mcopy mtools
 [ "$failures" -eq 0 ]

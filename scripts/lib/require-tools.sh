@@ -8,7 +8,8 @@
 # /usr/bin/time, or one of two things that are not commands: gtest
 # (GoogleTest's headers), clang-runtime (clang's sanitizer and fuzzer
 # libraries) and multilib (the 32-bit headers that g++ -m16 needs).  Its package comes from debian_package_of below, or is given
-# as TOOL=PACKAGE.
+# as TOOL=PACKAGE.  A TOOL file:PATH=WHAT is a file that no package
+# provides: when it is missing, WHAT says what it is and how to name it.
 #
 # With BST_LIST_TOOLS set, require_tools prints its TOOLs and exits 0
 # instead: scripts/check asks the scripts it runs what they need that way,
@@ -22,6 +23,7 @@ declare -A debian_package_of=(
     [groff]=groff-base [man]=man-db [dpkg]=dpkg [dpkg-deb]=dpkg [lintian]=lintian [gzip]=gzip
     [tmux]=tmux [wine]=wine [iconv]=libc-bin
     [multilib]=g++-multilib [dosbox]=dosbox [Xvfb]=xvfb [xdotool]=xdotool
+    [qemu-system-i386]=qemu-system-x86 [mcopy]=mtools [mformat]=mtools [mdir]=mtools
 )
 
 # Whether one tool is there.
@@ -41,6 +43,9 @@ tool_is_there() {
         /*)
             [ -x "$1" ]
             ;;
+        file:*)
+            [ -f "${1#file:}" ]
+            ;;
         *)
             command -v "$1" >/dev/null
             ;;
@@ -54,7 +59,7 @@ require_tools() {
     fi
     local entry tool package script
     local -A seen=()
-    local packages=()
+    local packages=() files_missing=0
     script=$(basename "$0")
     for entry in "$@"; do
         tool=${entry%%=*}
@@ -63,6 +68,11 @@ require_tools() {
         fi
         seen[$tool]=1
         if tool_is_there "$tool"; then
+            continue
+        fi
+        if [[ $tool == file:* ]]; then
+            printf '%s: missing %s (%s)\n' "$script" "${tool#file:}" "${entry#*=}" >&2
+            files_missing=1
             continue
         fi
         package=${debian_package_of[$tool]:-}
@@ -75,6 +85,10 @@ require_tools() {
     if [ "${#packages[@]}" -ne 0 ]; then
         printf '%s: nothing was run; install what is missing first: apt-get install %s\n' "$script" \
             "$(printf '%s\n' "${packages[@]}" | sort -u | paste -sd ' ')" >&2
+        exit 1
+    fi
+    if [ "$files_missing" -ne 0 ]; then
+        printf '%s: nothing was run\n' "$script" >&2
         exit 1
     fi
 }

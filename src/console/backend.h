@@ -50,14 +50,13 @@ void unread_stdin(std::size_t count);
 
 // --- The key -------------------------------------------------------------
 
-constexpr int no_key = -1;
-
 // Puts the console into key mode and drops the keys typed so far.  Returns
 // false where no key can be read at all (no terminal, or one that keeps its
 // settings); the console is then as it was.
 bool begin_key_wait();
 
 // Waits for one key press after a begin_key_wait that returned true, and
-// returns its code, 0 to 255, or no_key when the console went away first.
-// The console is back as it was found afterwards, on every way out.
+// returns its code, 0 to 255; 0 too when the console went away first, as
+// for a key without a code of its own.  The console is back as it was found
+// afterwards, on every way out.
 int wait_for_key();

@@ -7,6 +7,7 @@
 
 extern "C" {
 extern const char bst_paragraphs_needed[];
+std::uint8_t bst_child_end_reason = 0;
 int run_child(const char* path, const void* parameters);
 }
 
@@ -34,6 +35,7 @@ run_child:
     jc run_child_done
     movb $0x4d, %ah
     int $0x21
+    movb %ah, %cs:bst_child_end_reason
     movzbl %al, %eax
 run_child_done:
     popl %edi
@@ -84,6 +86,11 @@ int run_bst()
     // The prefix's own (empty) control blocks at 5Ch and 6Ch.
     const exec_parameters parameters{0, offset_of(empty_tail), segment, 0x5C, segment, 0x6C, segment};
     return run_child("BST.COM", &parameters);
+}
+
+int child_end_reason()
+{
+    return bst_child_end_reason;
 }
 
 bool errors_to_file(const char* name)

@@ -10,6 +10,10 @@ void release_memory();
 // returns its exit status, or -1 when DOS could not run it.
 int run_bst();
 
+// How the child that run_bst ran ended, as DOS tells (4Dh, AH): 0 by
+// itself, 1 for a break, 2 for a critical error, 3 resident.
+int child_end_reason();
+
 // Makes handle 2 a new file of that name, so that the test reads what the
 // child writes to standard error; false when DOS refuses.
 bool errors_to_file(const char* name);

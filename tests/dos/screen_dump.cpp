@@ -36,10 +36,18 @@ char row[82];
 
 int main()
 {
-    // The length of the command tail, at 80h in the program segment prefix.
+    // The command tail, its length at 80h in the program segment prefix and
+    // its text from 81h.  Blanks alone are no argument: FreeCOM leaves one
+    // where it took out a redirection.
     std::uint16_t tail_length = 0;
     asm("movzbw 0x80, %0" : "=r"(tail_length));
-    if (tail_length != 0) {
+    bool argument = false;
+    for (std::uint16_t i = 0; i < tail_length; ++i) {
+        std::uint16_t c = 0;
+        asm("movzbw 0x81(%1), %0" : "=r"(c) : "r"(static_cast<std::uint32_t>(i)));
+        argument = argument || (c != ' ' && c != '\t');
+    }
+    if (argument) {
         set_fifty_rows();
         return 0;
     }
