@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "support/launcher.h"
+#include "support/messages.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -248,7 +249,7 @@ launch_options schedule_options(const schedule& s)
     if (s.ttou_ignored) {
         options.ignored_signals = {SIGTTOU};
     }
-    options.environment = {"LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"};
+    options.environment = utf8_locale;
     return options;
 }
 
