@@ -25,8 +25,9 @@
 # send_key KEY        types KEY (qemu's name: ret, ctrl-c, ctrl-pause, f1)
 # type_line TEXT      types TEXT and Enter
 # next_mark [SECONDS] sets mark to the next character that MARK.COM wrote;
-#                     fails after SECONDS (10) without one, or once qemu
-#                     has ended
+#                     fails after SECONDS (by default as long as the boot
+#                     may last: a loaded machine may stall) without one, or
+#                     once qemu has ended
 # save_screen FILE    the text screen as it is now (qemu's pmemsave of
 #                     B800:0000), 25 rows: a look at a boot that hangs
 #
@@ -143,7 +144,9 @@ wait_qemu() {
     local started=$1 status
     while kill -0 "$qemu_pid" 2>/dev/null; do
         if awk -v from="$started" -v now="$EPOCHREALTIME" -v limit="$qemu_timeout" 'BEGIN { exit !(now - from > limit) }'; then
-            echo "qemu ran for more than $qemu_timeout s; ended" >&2
+            echo "qemu ran for more than $qemu_timeout s; ended; its screen then:" >&2
+            save_screen "$qemu_dir/hung.txt"
+            sed 's/ *$//' "$qemu_dir/hung.txt" | grep -av '^$' >&2
             kill "$qemu_pid" 2>/dev/null
             break
         fi
@@ -187,7 +190,7 @@ send_key() {
 }
 
 next_mark() {
-    local limit=$((${1:-10} * 50)) tries
+    local limit=$((${1:-$qemu_timeout} * 50)) tries
     for ((tries = 0; tries < limit; tries++)); do
         if [ "$(stat -c %s "$qemu_dir/marks")" -gt "$marks_read" ]; then
             ((marks_read++))
