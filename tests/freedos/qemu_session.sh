@@ -17,8 +17,10 @@
 #                     function, is run meanwhile; it may type keys
 #                     (send_key) where MARK.COM, resident then, says
 #                     (next_mark).  The batch proves that it ran to its end
-#                     by writing DONE.TXT.  With disk_full set, the rest of
-#                     C: is taken by FILL.DAT, so that not one cluster is free.
+#                     by writing DONE.TXT; a boot that does not reach
+#                     AUTOEXEC.BAT in time is made again.  With disk_full
+#                     set, the rest of C: is taken by FILL.DAT, so that not
+#                     one cluster is free.
 # stop_all            ends qemu and the monitor's reader, by process id
 # status_ladder FILE  the batch line that writes the exit status of the
 #                     program run just before it to FILE
@@ -37,6 +39,12 @@ emulator=FreeDOS
 freedos_image=${BST_FREEDOS_IMAGE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/../shared/freedos/boot-1440k.img}
 # Seconds a boot may take before its qemu is ended.
 qemu_timeout=${qemu_timeout:-120}
+# Seconds FreeDOS may take to reach AUTOEXEC.BAT (it takes one).  Now and
+# then, on a loaded machine, qemu's IDE disk leaves the BIOS waiting 32 s
+# (SeaBIOS's limit) as the kernel first reads it: such a boot is ended and
+# made again.
+boot_timeout=${boot_timeout:-10}
+boot_attempts=3
 # qemu's oldest model is a 486; the Pentium is the common case.
 qemu_cpu=${BST_FREEDOS_CPU:-pentium}
 
@@ -111,7 +119,7 @@ make_boot_floppy() {
     cp "$freedos_image" "$floppy"
     chmod u+w "$floppy"
     {
-        printf '@echo off\r\n'
+        printf '@echo off\r\nA:\\MARK.COM B\r\n'
         if [ -n "$with_marks" ]; then
             printf 'A:\\MARK.COM\r\n'
         fi
@@ -160,17 +168,30 @@ wait_qemu() {
 }
 
 run_batch() {
-    local dir=$1 driver=${2:-} started status
+    local dir=$1 driver=${2:-} started status attempt
     if [ ! -f "$freedos_image" ]; then
         echo "no FreeDOS boot image at $freedos_image (BST_FREEDOS_IMAGE names it)" >&2
         return 1
     fi
-    qemu_dir=$(mktemp -d "$dir/.qemu.XXXXXX")
     rm -f "$dir"/*.OUT "$dir"/*.TXT
-    make_disk "$qemu_dir/C.img" "$dir" || return 1
-    make_boot_floppy "$qemu_dir/A.img" "$driver" || return 1
-    started=$EPOCHREALTIME
-    start_qemu "$dir"
+    for ((attempt = 1; ; attempt++)); do
+        qemu_dir=$(mktemp -d "$dir/.qemu.XXXXXX")
+        make_disk "$qemu_dir/C.img" "$dir" || return 1
+        make_boot_floppy "$qemu_dir/A.img" "$driver" || return 1
+        started=$EPOCHREALTIME
+        start_qemu "$dir"
+        if next_mark "$boot_timeout" && [ "$mark" = B ]; then
+            break
+        fi
+        echo "RETRIED: FreeDOS did not reach AUTOEXEC.BAT in $boot_timeout s (attempt $attempt); its screen:" >&2
+        save_screen "$qemu_dir/hung.txt"
+        sed 's/ *$//' "$qemu_dir/hung.txt" | grep -av '^$' >&2
+        stop_all
+        [ -n "${BST_KEEP:-}" ] || rm -rf "$qemu_dir"
+        if ((attempt == boot_attempts)); then
+            return 1
+        fi
+    done
     if [ -n "$driver" ]; then
         "$driver"
     fi
@@ -222,7 +243,7 @@ save_screen() {
         [ -f "$raw" ] && [ "$(stat -c %s "$raw")" -eq 4000 ] && break
         sleep 0.02
     done
-    od -An -v -tu1 -w2 "$raw" | awk '{ printf "%c", $1 } NR % 80 == 0 { printf "\n" }' >"$file"
+    od -An -v -tu1 -w2 "$raw" | awk '{ printf "%c", $1 == 0 ? 32 : $1 } NR % 80 == 0 { printf "\n" }' >"$file"
 }
 
 # Types the characters of line $1 (digits, minus signs, blanks, letters)
