@@ -39,10 +39,11 @@ emulator=FreeDOS
 freedos_image=${BST_FREEDOS_IMAGE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/../shared/freedos/boot-1440k.img}
 # Seconds a boot may take before its qemu is ended.
 qemu_timeout=${qemu_timeout:-120}
-# Seconds FreeDOS may take to reach AUTOEXEC.BAT (it takes one).  Now and
-# then, on a loaded machine, qemu's IDE disk leaves the BIOS waiting 32 s
-# (SeaBIOS's limit) as the kernel first reads it: such a boot is ended and
-# made again.
+# Seconds FreeDOS may take to reach AUTOEXEC.BAT (it takes one); a boot
+# that stalls is ended and made again.  C: is a virtio disk, which DOS
+# reaches through the BIOS (int 13h) as any other: with qemu's IDE disk,
+# one boot in about twenty, several at once, left the BIOS waiting 32 s
+# (SeaBIOS's limit) for the disk as the kernel first read it.
 boot_timeout=${boot_timeout:-10}
 boot_attempts=3
 # qemu's oldest model is a 486; the Pentium is the common case.
@@ -137,7 +138,7 @@ start_qemu() {
         -chardev "pipe,id=monitor,path=$qemu_dir/monitor" -mon chardev=monitor,mode=readline \
         -debugcon "file:$qemu_dir/marks" -serial none -parallel none \
         -drive "file=$qemu_dir/A.img,format=raw,if=floppy,index=0" \
-        -drive "file=$qemu_dir/C.img,format=raw,if=ide,index=0" -boot a \
+        -drive "file=$qemu_dir/C.img,format=raw,if=virtio" -boot a \
         -device isa-debug-exit,iobase=0xf4,iosize=0x04 >"$qemu_dir/qemu.log" 2>&1 &
     qemu_pid=$!
     # Read and write ends that never wait for the other side to open.
