@@ -17,6 +17,7 @@
 
 #include "support/dialogue_model.h"
 #include "support/launcher.h"
+#include "support/messages.h"
 #include "support/number_model.h"
 #include "support/test_helpers.h"
 

@@ -15,15 +15,12 @@
 
 #include "support/dialogue_model.h"
 #include "support/launcher.h"
+#include "support/messages.h"
 #include "support/test_helpers.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// The locale variables that could outrank a test's own choice.
-const std::vector<std::string> plain_locale = {"LC_ALL", "LC_CTYPE", "LANG=C"};
-const std::vector<std::string> bogus_locale = {"LC_ALL", "LC_CTYPE", "LANG=xx_YY.bogus"};
 
 std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b)
 {

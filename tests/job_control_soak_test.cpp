@@ -2,8 +2,9 @@
 // pseudo-terminal under job control: stops, continues, ending signals, the
 // shell's bg and fg, the shell taking the terminal back, a hang-up, keys, a
 // line typed at the shell's prompt, a key another reader tries to take, and
-// stalls, 0 to 300 ms apart, from the dialogue on into the key wait.  Each
-// schedule comes from a fixed seed.  After it the job is brought to the
+// stalls, 0 to 300 ms apart, from the dialogue on into the key wait; in a
+// shell that lets SIGTTOU stop a background job, or one that ignores it.
+// Each schedule comes from a fixed seed.  After it the job is brought to the
 // foreground and continued (once more if it is seen stopped again, as a
 // shell would report it and the user type fg again), and a key is typed
 // once key mode is on.  Then bst must have ended by a key typed or a signal
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "support/launcher.h"
+#include "support/messages.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -42,6 +44,8 @@ constexpr milliseconds end_bound{5000};
 constexpr milliseconds cpu_bound{500};
 // Time for bst to take up key mode after the final continue before it counts as stopped again.
 constexpr milliseconds stopped_again_after{200};
+// Time for bst to end by the final key before that press counts as dropped.
+constexpr milliseconds dropped_after{1000};
 
 enum class move {
     stop_job,       // SIGTSTP to the job's group, as kill -TSTP -PGID
@@ -72,6 +76,7 @@ struct schedule {
     bool under_wrapper;
     milliseconds numbers_late;  // the numbers reach the input pipe this late
     std::vector<scheduled_move> moves;
+    bool ttou_ignored = false;  // by the shell, as after `trap '' TTOU`: nothing stops bst in the background
 };
 
 const char* move_name(move what)
@@ -86,7 +91,7 @@ std::string schedule_text(const schedule& s)
 {
     std::ostringstream text;
     text << "seed " << s.seed << (s.under_wrapper ? ", under a wrapper" : ", bst as the job") << ", numbers "
-         << s.numbers_late.count() << " ms late:";
+         << s.numbers_late.count() << " ms late" << (s.ttou_ignored ? ", SIGTTOU ignored:" : ":");
     for (const scheduled_move& m : s.moves) {
         text << " +" << m.before.count() << "ms " << move_name(m.what);
         if (m.signal != 0) {
@@ -131,6 +136,8 @@ schedule draw_schedule(std::uint32_t seed)
     if (below(40) == 0) {
         s.moves.push_back({move::hang_up, milliseconds{below(301)}});
     }
+    // Drawn last, so that the moves of a seed stay those it had before.
+    s.ttou_ignored = below(4) == 0;
     return s;
 }
 
@@ -149,7 +156,10 @@ std::string wrong_end(const std::optional<process_event>& end, const expected_en
         wrong << "no end within " << end_bound.count() << " ms of the final key; ";
     } else if (end->kind == process_event::exited) {
         const bool by_key = end->value != 0 && expected.keys.find(static_cast<char>(end->value)) != std::string::npos;
-        if (!by_key && !(expected.hung_up && end->value == 0)) {
+        // Without a terminal no key can be read: 0, or 1 when the output,
+        // which went to the terminal, failed.
+        const bool without_key = expected.hung_up && (end->value == 0 || end->value == 1);
+        if (!by_key && !without_key) {
             wrong << "exited with " << end->value << ", typed \"" << expected.keys << "\"; ";
         }
     } else if (end->kind != process_event::signalled ||
@@ -219,10 +229,15 @@ void play(bst_session& session, const scheduled_move& m, expected_end& expected)
     }
 }
 
-// Runs one schedule; "" when everything held, else what did not.
-std::string run_schedule(const schedule& s, bool& continued_twice)
+// What the end of a schedule had to do twice, as a user would.
+struct done_twice {
+    bool continued = false;
+    bool pressed = false;
+};
+
+// bst on the terminal, its numbers coming late through a pipe.
+launch_options schedule_options(const schedule& s)
 {
-    bst_session session;
     launch_options options;
     options.terminal = terminal_kind::controlling;
     options.input = stream_kind::pipe;
@@ -231,8 +246,18 @@ std::string run_schedule(const schedule& s, bool& continued_twice)
     options.output = stream_kind::terminal;
     options.errors = stream_kind::terminal;
     options.under_wrapper = s.under_wrapper;
-    options.environment = {"LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"};
-    launch(session, options);
+    if (s.ttou_ignored) {
+        options.ignored_signals = {SIGTTOU};
+    }
+    options.environment = utf8_locale;
+    return options;
+}
+
+// Runs one schedule; "" when everything held, else what did not.
+std::string run_schedule(const schedule& s, done_twice& twice)
+{
+    bst_session session;
+    launch(session, schedule_options(s));
     expected_end expected;
     // Once bst has ended its pid may be another process's.
     for (std::size_t i = 0; i < s.moves.size() && !session.program_end; ++i) {
@@ -246,26 +271,36 @@ std::string run_schedule(const schedule& s, bool& continued_twice)
     kill(-job_group(session), SIGCONT);
     const auto continued_at = std::chrono::steady_clock::now();
     std::ostringstream failure;
+    const auto continue_once_more = [&] {
+        if (!twice.continued && std::chrono::steady_clock::now() > continued_at + stopped_again_after &&
+            is_stopped(session.program)) {
+            kill(-job_group(session), SIGCONT);
+            twice.continued = true;
+        }
+    };
     const auto key_mode_or_end = [&] { return session.program_end.has_value() || wait_key_mode(session, 10ms); };
     bool ready = expected.hung_up;
     while (!ready && std::chrono::steady_clock::now() < continued_at + end_bound) {
         ready = key_mode_or_end();
-        // A continue sent in the very moment bst stops itself, after its
-        // handler of a stop has put the terminal back, is lost in that stop;
-        // the shell then sees the job stopped again, and fg is typed again.
-        if (!ready && !continued_twice && std::chrono::steady_clock::now() > continued_at + stopped_again_after &&
-            is_stopped(session.program)) {
-            kill(-job_group(session), SIGCONT);
-            continued_twice = true;
+        // The one window bst's handler of a stop leaves by nature: a
+        // continue that comes as the handler starts, or during its own
+        // kill() (which drops a pending continue), passes for one that came
+        // before the stop, and bst stays stopped.  The shell then sees the
+        // job stopped again, and fg is typed again.
+        if (!ready) {
+            continue_once_more();
         }
     }
     const milliseconds cpu = cpu_time(session.program);
     if (!ready) {
         failure << "neither key mode nor an end within " << end_bound.count() << " ms of the final continue; ";
-    } else if (!session.program_end && !expected.hung_up) {
+    }
+    const bool pressed = ready && !session.program_end && !expected.hung_up;
+    if (pressed) {
         type_keys(session, "z");
         expected.keys += 'z';
     }
+    const auto pressed_at = std::chrono::steady_clock::now();
     // A hang-up may end the wrapper before bst: then nobody reports bst's
     // end, and it shows in bst's pid having gone.
     const auto gone_unreported = [&] {
@@ -274,6 +309,16 @@ std::string run_schedule(const schedule& s, bool& continued_twice)
     const auto end_until = std::chrono::steady_clock::now() + end_bound;
     while (!session.program_end && !gone_unreported() && std::chrono::steady_clock::now() < end_until) {
         pass_time(session, 10ms);
+        // Key mode seen on may be the one a stop's handler is just leaving:
+        // bst may then stay stopped, as above, and key mode taken up again
+        // drops what the terminal took in meanwhile, the key with it.  At
+        // worst one press is lost, and the user presses again.
+        continue_once_more();
+        if (pressed && !twice.pressed && std::chrono::steady_clock::now() > pressed_at + dropped_after &&
+            (terminal_settings(session).c_lflag & ICANON) == 0) {
+            type_keys(session, "z");
+            twice.pressed = true;
+        }
     }
     if (!gone_unreported()) {
         failure << wrong_end(wait_end(session, 0ms), expected);
@@ -302,29 +347,32 @@ TEST_P(Soak, EveryScheduleEndsAsExpectedWithTheTerminalAsFound)
 {
     const int shard = GetParam();
     const std::uint32_t only_seed = environment_number("BST_SOAK_SEED", 0);
-    if (only_seed != 0 && static_cast<int>(only_seed % shard_count) != shard) {
+    if (only_seed != 0 && static_cast<int>((only_seed - 1) % shard_count) != shard) {
         GTEST_SKIP() << "seed " << only_seed << " belongs to another shard";
     }
     const std::uint32_t count = only_seed != 0 ? 1 : environment_number("BST_SOAK_SCHEDULES", schedules_per_shard);
     int failures = 0;
     int continued_twice = 0;
+    int pressed_twice = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t seed = only_seed != 0 ? only_seed : i * shard_count + static_cast<std::uint32_t>(shard) + 1;
         const schedule s = draw_schedule(seed);
-        bool twice = false;
+        done_twice twice;
         std::string failure;
         try {
             failure = run_schedule(s, twice);
         } catch (const std::exception& e) {
             failure = e.what();
         }
-        continued_twice += twice ? 1 : 0;
+        continued_twice += twice.continued ? 1 : 0;
+        pressed_twice += twice.pressed ? 1 : 0;
         if (!failure.empty()) {
             ++failures;
             ADD_FAILURE() << schedule_text(s) << "\n  " << failure << "\n  replay: BST_SOAK_SEED=" << seed;
         }
     }
-    std::printf("shard %d: %u schedules, %d failed, %d continued twice\n", shard, count, failures, continued_twice);
+    std::printf("shard %d: %u schedules, %d failed, %d continued twice, %d pressed twice\n", shard, count, failures,
+                continued_twice, pressed_twice);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schedules, Soak, testing::Range(0, shard_count),

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/launcher.h"
+#include "support/messages.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -23,15 +24,11 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-const std::vector<std::string> utf8_locale = {"LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"};
 const std::string worked_example_line = "50 30 70 30 20 40 60 80 10 90 70";
-// The program ends each line with CR LF; the terminal's output processing
-// turns that LF into CR LF as well.
-const std::string listing_on_screen =
-    "\r\r\n这个查找树的中序遍历结果是:\r\r\n"
-    "10  20  30  40  50  60  70  80  90  ";
-const std::string prompt_on_screen = "请输入K:";
 const std::string listing_in_output = "10  20  30  40  50  60  70  80  90  ";
+// As a UTF-8 terminal that keeps its output processing shows them.
+const std::string listing_on_screen = lf_as_cr_lf(gb2312_as_utf8(texts::heading)) + listing_in_output;
+const std::string prompt_on_screen = gb2312_as_utf8(texts::prompt);
 
 // ---- The steps of a row ----------------------------------------------------------
 
@@ -52,6 +49,7 @@ enum class action {
     pass,                       // time passes
     output_shows,               // the output pipe has shown the listing
     never_stopped_in_key_mode,  // if the program is stopped, the settings are back
+    screen_shows,               // the terminal shows keys next: their echo
 };
 
 // What a shell or a user sets while it has the terminal.
@@ -260,6 +258,9 @@ void run_step(row_state& row, const step& s)
                     << "stopped with key mode on";
             }
             break;
+        case action::screen_shows:
+            ASSERT_TRUE(wait_for_screen(session, s.keys)) << session.screen;
+            break;
     }
 }
 
@@ -275,6 +276,7 @@ struct job_control_case {
     std::vector<step> steps{};
     process_event::kind_type end = process_event::exited;
     int end_value = 0;
+    std::vector<int> ignored{};  // left ignored by the shell, as after `trap '' TTOU`
 };
 
 void PrintTo(const job_control_case& c, std::ostream* out)
@@ -298,6 +300,7 @@ TEST_P(JobControl, TheKeyStillEndsItAndTheTerminalIsAsFound)
     options.errors = stream_kind::terminal;
     options.in_background = c.in_background;
     options.under_wrapper = c.under_wrapper;
+    options.ignored_signals = c.ignored;
     options.environment = utf8_locale;
     if (c.slowed != nullptr) {
         options.environment.emplace_back("LD_PRELOAD=" BST_SLOW_TERMINAL);
@@ -423,28 +426,20 @@ INSTANTIATE_TEST_SUITE_P(
 // A second signal 100 ms after the first, while the first one's handler is
 // still restoring (the preloaded restore takes half a second): the program
 // ends by the first, with the terminal restored.
+job_control_case second_signal_row(const char* name, int first, int second)
+{
+    return {.what = name,
+            .input_from_file = true,
+            .slowed = "restore",
+            .steps = {key_wait, send(whom::program, first), restored, send(whom::program, second, 100ms)},
+            .end = signalled,
+            .end_value = first};
+}
+
 INSTANTIATE_TEST_SUITE_P(SignalInsideAHandler, JobControl,
-                         testing::Values(job_control_case{.what = "SIGTERM then SIGCONT",
-                                                          .input_from_file = true,
-                                                          .slowed = "restore",
-                                                          .steps = {key_wait, send(whom::program, SIGTERM), restored,
-                                                                    send(whom::program, SIGCONT, 100ms)},
-                                                          .end = signalled,
-                                                          .end_value = SIGTERM},
-                                         job_control_case{.what = "SIGHUP then SIGCONT",
-                                                          .input_from_file = true,
-                                                          .slowed = "restore",
-                                                          .steps = {key_wait, send(whom::program, SIGHUP), restored,
-                                                                    send(whom::program, SIGCONT, 100ms)},
-                                                          .end = signalled,
-                                                          .end_value = SIGHUP},
-                                         job_control_case{.what = "SIGTERM then SIGTSTP",
-                                                          .input_from_file = true,
-                                                          .slowed = "restore",
-                                                          .steps = {key_wait, send(whom::program, SIGTERM), restored,
-                                                                    send(whom::program, SIGTSTP, 100ms)},
-                                                          .end = signalled,
-                                                          .end_value = SIGTERM}),
+                         testing::Values(second_signal_row("SIGTERM then SIGCONT", SIGTERM, SIGCONT),
+                                         second_signal_row("SIGHUP then SIGCONT", SIGHUP, SIGCONT),
+                                         second_signal_row("SIGTERM then SIGTSTP", SIGTERM, SIGTSTP)),
                          row_name);
 
 std::vector<step> then(std::vector<step> first, const std::vector<step>& more)
@@ -563,6 +558,55 @@ INSTANTIATE_TEST_SUITE_P(
                          .slowed = "restore",
                          .steps = {key_wait, send(whom::program, SIGCONT), press("\r", 100ms)},
                          .end_value = 13}),
+    row_name);
+
+// Key mode is entered only by bst's process group while it is the
+// terminal's foreground group, and from settings read afresh each time;
+// entered again, it drops what the terminal took in meanwhile, so that no
+// key is read the way another mode translated it.
+INSTANTIATE_TEST_SUITE_P(
+    EnteredAgain, JobControl,
+    testing::Values(
+        // `bst < numbers | cat > out`, kill -TSTP to bst alone: its job
+        // keeps the terminal, and Enter typed while bst is stopped is taken
+        // in by the shell's settings (echoed, as LF).
+        job_control_case{
+            .what = "SIGTSTP to bst alone, Enter typed while stopped, then SIGCONT",
+            .input_from_file = true,
+            .steps = {key_wait, send(whom::program, SIGTSTP), expect(whom::program, stopped, SIGTSTP), restored_now,
+                      press("\r"), with_keys(action::screen_shows, "\r\n"), send(whom::program, SIGCONT),
+                      expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+            .end_value = 'q'},
+        // The shell takes the terminal back and the user changes the
+        // settings between bst's read of them and its change (the preload
+        // makes that half a second); the change from the background stops
+        // bst, and after fg it builds key mode from the settings it finds.
+        job_control_case{
+            .what = "the shell takes the terminal and stty runs while key mode is being set, then fg",
+            .input_from_file = true,
+            .slowed = "key_mode",
+            .steps = {key_wait, send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP), shell_restores,
+                      send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), pass_for(100ms),
+                      hand_terminal_to(shell), set_settings(settings_change::erase_ctrl_h),
+                      expect(whom::program, stopped, SIGTTOU), restored_now, hand_terminal_to(job),
+                      send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+            .end_value = 'q'},
+        // After `trap '' TTOU` nothing stops a job that sets the terminal
+        // from the background: bst waits until it is in the foreground,
+        // told by fg's SIGCONT or, failing that, by a look now and then.
+        job_control_case{.what = "SIGTTOU ignored, started in the background, then fg",
+                         .input_from_file = true,
+                         .in_background = true,
+                         .steps = {pass_for(500ms), restored_now, hand_terminal_to(job), send(whom::job, SIGCONT),
+                                   key_wait, press("q")},
+                         .end_value = 'q',
+                         .ignored = {SIGTTOU}},
+        job_control_case{.what = "SIGTTOU and SIGTTIN ignored, started in the background, given the terminal alone",
+                         .input_from_file = true,
+                         .in_background = true,
+                         .steps = {pass_for(500ms), restored_now, hand_terminal_to(job), key_wait, press("q")},
+                         .end_value = 'q',
+                         .ignored = {SIGTTOU, SIGTTIN}}),
     row_name);
 
 }  // namespace

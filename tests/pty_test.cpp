@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "support/launcher.h"
+#include "support/messages.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -37,21 +39,17 @@ struct screen_texts {
     std::string heading;
 };
 
-const screen_texts in_utf8{"请输入11个数" + eol, "请输入K:", "查找成功K=", "查找失败!插入",
-                           eol + "这个查找树的中序遍历结果是:" + eol};
-const screen_texts in_gb2312{
-    "\xC7\xEB\xCA\xE4\xC8\xEB"
-    "11"
-    "\xB8\xF6\xCA\xFD" +
-        eol,
-    "\xC7\xEB\xCA\xE4\xC8\xEBK:", "\xB2\xE9\xD5\xD2\xB3\xC9\xB9\xA6K=",
-    "\xB2\xE9\xD5\xD2\xCA\xA7\xB0\xDC!\xB2\xE5\xC8\xEB",
-    eol + "\xD5\xE2\xB8\xF6\xB2\xE9\xD5\xD2\xCA\xF7\xB5\xC4\xD6\xD0\xD0\xF2\xB1\xE9\xC0\xFA\xBD\xE1\xB9\xFB\xCA\xC7:" +
-        eol};
+screen_texts on_screen(bool in_utf8)
+{
+    const auto shown = [in_utf8](const std::string& text) {
+        return lf_as_cr_lf(in_utf8 ? gb2312_as_utf8(text) : text);
+    };
+    return {shown(texts::opening), shown(texts::prompt), shown(texts::found), shown(texts::missed),
+            shown(texts::heading)};
+}
 
-// The locale variables that could outrank the one a test chooses.
-const std::vector<std::string> utf8_locale = {"LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"};
-const char* const gb2312_locale_name = "zh_CN.GB2312";
+const screen_texts in_utf8 = on_screen(true);
+const screen_texts in_gb2312 = on_screen(false);
 
 const std::vector<std::string> worked_example = {"50", "30", "70", "30", "20", "40", "60", "80", "10", "90", "70"};
 const std::string worked_example_line = "50 30 70 30 20 40 60 80 10 90 70";
@@ -304,24 +302,48 @@ TEST(Terminal, OutputToAFileStaysGb2312UnderAUtf8Locale)
     EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "");
 }
 
-TEST(Terminal, PassesGb2312ThroughUnderAGb2312Locale)
+// Locales under which the terminal gets the GB2312 bytes as they are: a
+// GB2312 one, and one whose set cannot hold Chinese, where no message
+// converts and each goes out whole as it is.
+struct as_it_is_case {
+    const char* locale;
+    const char* localedef_arguments;  // what installs it, where it is missing
+    std::string key;
+    int exit_status;
+};
+
+void PrintTo(const as_it_is_case& c, std::ostream* out)
 {
-    if (!locale_installed(gb2312_locale_name)) {
-        GTEST_SKIP() << gb2312_locale_name << " is not installed (localedef -i zh_CN -f GB2312 " << gb2312_locale_name
-                     << ")";
+    *out << c.locale;
+}
+
+class TerminalAsItIs : public testing::TestWithParam<as_it_is_case> {};
+
+TEST_P(TerminalAsItIs, GetsTheGb2312Bytes)
+{
+    const as_it_is_case& c = GetParam();
+    if (!locale_installed(c.locale)) {
+        GTEST_SKIP() << c.locale << " is not installed (localedef " << c.localedef_arguments << " " << c.locale << ")";
     }
     bst_session session;
-    launch_options options = under({"LC_ALL", "LC_CTYPE", std::string("LANG=") + gb2312_locale_name});
+    launch_options options = under(locale_named(c.locale));
     options.input = stream_kind::file;
     options.input_bytes = worked_example_line + "\n";
     launch(session, options);
     ASSERT_TRUE(wait_for_screen(session, worked_example_listing)) << session.screen;
     EXPECT_EQ(session.screen, worked_example_screen(in_gb2312, {}));
-    // 中 typed on a GB2312 terminal: its two bytes are one key.
-    type_keys(session, "\xD6\xD0");
-    expect_end(session, process_event::exited, 0xD6);
+    type_keys(session, c.key);
+    expect_end(session, process_event::exited, c.exit_status);
     expect_terminal_as_found(session);
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, TerminalAsItIs,
+                         // 中 typed on a GB2312 terminal: its two bytes are one key.
+                         testing::Values(as_it_is_case{gb2312_locale_name, "-i zh_CN -f GB2312", "\xD6\xD0", 0xD6},
+                                         as_it_is_case{latin1_locale_name, "-i en_US -f ISO-8859-1", "q", 'q'}),
+                         [](const testing::TestParamInfo<as_it_is_case>& info) {
+                             return test_name(info.param.locale);
+                         });
 
 // The terminal window closed while the key is awaited: the program must not
 // wait on for ever.
@@ -335,6 +357,31 @@ TEST(Terminal, EndsWhenTheTerminalHangsUp)
     EXPECT_TRUE((end->kind == process_event::signalled && end->value == SIGHUP) ||
                 (end->kind == process_event::exited && end->value == 0))
         << describe(end);
+}
+
+// After `su nobody` the terminal still belongs to the first user, and bst
+// cannot open it by its name.  It reads the key through the controlling
+// terminal, /dev/tty, instead, or without one through the standard input it
+// was given.
+TEST(Terminal, AUserWhoCannotOpenTheTerminalByItsNameStillGetsTheKeyWait)
+{
+    for (const terminal_kind terminal : {terminal_kind::controlling, terminal_kind::not_controlling}) {
+        const char* what = terminal == terminal_kind::controlling ? "controlling terminal" : "no controlling terminal";
+        bst_session session;
+        launch_options options = under(utf8_locale);
+        options.terminal = terminal;
+        options.environment.emplace_back("LD_PRELOAD=" BST_OTHER_USER);
+        launch(session, options);
+        ASSERT_EQ(fchmod(session.slave, 0), 0);
+        ASSERT_TRUE(wait_for_screen(session, in_utf8.opening + in_utf8.prompt)) << what << ": " << session.screen;
+        type_keys(session, worked_example_line + "\r");
+        ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing))
+            << what << ": " << session.screen;
+        ASSERT_TRUE(wait_key_mode(session)) << what << ": " << describe(session.program_end);
+        type_keys(session, "q");
+        expect_end(session, process_event::exited, 'q');
+        expect_terminal_as_found(session);
+    }
 }
 
 }  // namespace

@@ -10,18 +10,18 @@
 #include <string>
 
 #include "recording_console.h"
+#include "support/messages.h"
 
 namespace {
 
-// The messages' bytes, written out from the program's message table.
 std::string found(int key)
 {
-    return "\xB2\xE9\xD5\xD2\xB3\xC9\xB9\xA6\x4B\x3D" + std::to_string(key) + "\r\n";
+    return texts::found + std::to_string(key) + "\r\n";
 }
 
 std::string missed(int key)
 {
-    return "\xB2\xE9\xD5\xD2\xCA\xA7\xB0\xDC\x21\xB2\xE5\xC8\xEB" + std::to_string(key) + "\r\n";
+    return texts::missed + std::to_string(key) + "\r\n";
 }
 
 void free_tree(tree_node* node)

@@ -8,6 +8,7 @@
 
 #include "support/dialogue_model.h"
 #include "support/launcher.h"
+#include "support/messages.h"
 #include "support/test_helpers.h"
 
 namespace {

@@ -5,9 +5,10 @@
 # it names each missing one with the Debian package that provides it, in the
 # first lines of output (on standard error), and exits 1, before the script
 # has built or run anything.  A TOOL is a command, a path such as
-# /usr/bin/time, or one of two things that are not commands: gtest
+# /usr/bin/time, or one of the things that are not commands: gtest
 # (GoogleTest's headers), clang-runtime (clang's sanitizer and fuzzer
-# libraries) and multilib (the 32-bit headers that g++ -m16 needs).  Its package comes from debian_package_of below, or is given
+# libraries), multilib (the 32-bit headers that g++ -m16 needs) and
+# cjk-font (a font with Simplified Chinese, as fontconfig knows it).  Its package comes from debian_package_of below, or is given
 # as TOOL=PACKAGE.  A TOOL file:PATH=WHAT is a file that no package
 # provides: when it is missing, WHAT says what it is and how to name it.
 #
@@ -24,6 +25,7 @@ declare -A debian_package_of=(
     [tmux]=tmux [wine]=wine [iconv]=libc-bin
     [multilib]=g++-multilib [dosbox]=dosbox [Xvfb]=xvfb [xdotool]=xdotool
     [qemu-system-i386]=qemu-system-x86 [mcopy]=mtools [mformat]=mtools [mdir]=mtools
+    [chromium]=chromium [node]=nodejs [npm]=npm
 )
 
 # Whether one tool is there.
@@ -39,6 +41,9 @@ tool_is_there() {
             ;;
         multilib)
             echo '#include <cstdlib>' | g++ -m16 -x c++ -fsyntax-only - 2>/dev/null
+            ;;
+        cjk-font)
+            [ -n "$(fc-list :lang=zh-cn family 2>/dev/null)" ]
             ;;
         /*)
             [ -x "$1" ]

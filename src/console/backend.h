@@ -1,6 +1,6 @@
 // The primitives of one platform: the seam between the console's shared code
 // (console.cpp, which implements console.h) and the backend folder that the
-// build picks (posix/, windows/, dos/).  The shared code calls these and
+// build picks (posix/, windows/, dos/, web/).  The shared code calls these and
 // decides everything else itself: when to flush, what an output error prints,
 // which status stands for "no key".  A backend calls nothing above this file.
 #pragma once
@@ -50,14 +50,13 @@ void unread_stdin(std::size_t count);
 
 // --- The key -------------------------------------------------------------
 
-constexpr int no_key = -1;
-
 // Puts the console into key mode and drops the keys typed so far.  Returns
 // false where no key can be read at all (no terminal, or one that keeps its
 // settings); the console is then as it was.
 bool begin_key_wait();
 
 // Waits for one key press after a begin_key_wait that returned true, and
-// returns its code, 0 to 255, or no_key when the console went away first.
-// The console is back as it was found afterwards, on every way out.
+// returns its code, 0 to 255; 0 too when the console went away first, as
+// for a key without a code of its own.  The console is back as it was found
+// afterwards, on every way out.
 int wait_for_key();

@@ -118,10 +118,9 @@ int console_read_key()
 {
     // The text the key answers is all out before the wait begins.
     flush_output();
-    const int code = key_can_be_read ? wait_for_key() : no_key;
-    // Nobody can press a key: a script sees only whether the output was lost.
-    if (code == no_key) {
+    if (!key_can_be_read) {
+        // Nobody can press a key: a script sees only whether the output was lost.
         return output_failed ? 1 : 0;
     }
-    return code;
+    return wait_for_key();
 }

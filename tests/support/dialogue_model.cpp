@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "support/messages.h"
 #include "support/number_model.h"
 
 namespace {

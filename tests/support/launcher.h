@@ -1,10 +1,11 @@
 // Starts the built program as a user's shell would and watches it: places
 // its standard descriptors, builds its environment and waits on it with
-// deadlines.  A small job-control shell, a child of the test, leads a
-// session of its own (with a pseudo-terminal as its controlling terminal,
-// or with no terminal at all), runs bst as a job (on its own, or under a
-// wrapper process as `sh -c 'bst; echo'` would), reports every change of
-// the job's state, and hands the terminal to a process group when asked.
+// deadlines.  A small job-control shell (support/job_shell.h), a child of
+// the test, leads a session of its own (with a pseudo-terminal as its
+// controlling terminal, or with no terminal at all), runs bst as a job (on
+// its own, or under a wrapper process as `sh -c 'bst; echo'` would),
+// reports every change of the job's state, and hands the terminal to a
+// process group when asked.
 // The test reads the screen and the pipes, types keys, feeds input, sends
 // signals and checks the terminal afterwards.  Every wait has a deadline;
 // a session that is dropped kills whatever is left of the program.

@@ -6,7 +6,11 @@
 //             restoring, as it could by bad luck on any day;
 //   key_read  every read of one byte from a terminal, as the key's read is,
 //             first sleeps 300 ms: another reader of the terminal can take
-//             the byte that woke the key wait before the program reads it.
+//             the byte that woke the key wait before the program reads it;
+//   key_mode  every tcsetattr that takes a terminal out of canonical mode,
+//             as entering key mode does, first sleeps half a second: the
+//             shell can take the terminal back and change its settings
+//             between the program's read of them and its change.
 #include <dlfcn.h>
 #include <termios.h>
 #include <time.h>
@@ -25,6 +29,7 @@ tcsetattr_function real_tcsetattr = nullptr;
 read_function real_read = nullptr;
 bool slow_restore = false;
 bool slow_key_read = false;
+bool slow_key_mode = false;
 
 // Looked up as the library loads: dlsym and getenv are not safe inside a
 // signal handler, and the restore runs in one.
@@ -35,6 +40,7 @@ __attribute__((constructor)) void find_real_calls()
     const char* slow = std::getenv("BST_SLOW");
     slow_restore = slow != nullptr && std::strcmp(slow, "restore") == 0;
     slow_key_read = slow != nullptr && std::strcmp(slow, "key_read") == 0;
+    slow_key_mode = slow != nullptr && std::strcmp(slow, "key_mode") == 0;
 }
 
 void pause_for(long nanoseconds)
@@ -50,6 +56,9 @@ void pause_for(long nanoseconds)
 extern "C" int tcsetattr(int fd, int when,  // NOLINT(readability-inconsistent-declaration-parameter-name)
                          const termios* settings)
 {
+    if (slow_key_mode && (settings->c_lflag & ICANON) == 0) {
+        pause_for(500'000'000);
+    }
     const int result = real_tcsetattr(fd, when, settings);
     const int saved_errno = errno;
     if (slow_restore && result == 0 && (settings->c_lflag & ICANON) != 0) {

@@ -2,6 +2,7 @@
 // GB2312 conversion, which takes iconv.
 #include "support/test_helpers.h"
 
+#include <fcntl.h>
 #include <iconv.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -63,6 +64,14 @@ int memory_file(const std::string& bytes)
         throw std::runtime_error("cannot make a file");
     }
     return fd;
+}
+
+void set_nonblocking(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    }
 }
 
 void write_fully(int fd, const void* data, std::size_t size)

@@ -35,5 +35,8 @@ std::vector<char*> environment_pointers(const std::vector<std::string>& environm
 // A close-on-exec file in memory holding bytes, read from its start.
 int memory_file(const std::string& bytes);
 
+// Sets O_NONBLOCK on fd's open file.
+void set_nonblocking(int fd);
+
 // Writes all of size bytes to a blocking fd, unless it fails.
 void write_fully(int fd, const void* data, std::size_t size);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/windows/gb2312.h"
+#include "support/messages.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -189,12 +190,8 @@ TEST(Gb2312LeadByteTable, MatchesTheCLibrarysGb2312)
 
 TEST(Gb2312ToUtf16, ConvertsTheMessages)
 {
-    const std::string opening =
-        "\xC7\xEB\xCA\xE4\xC8\xEB"
-        "11"
-        "\xB8\xF6\xCA\xFD\r\n";
     wchar_t out[32];
-    const std::size_t length = gb2312_to_utf16(opening.data(), opening.size(), out, 32);
+    const std::size_t length = gb2312_to_utf16(texts::opening.data(), texts::opening.size(), out, 32);
     EXPECT_EQ(std::wstring(out, length), L"\u8BF7\u8F93\u516511\u4E2A\u6570\r\n");  // 请输入11个数
 }
 

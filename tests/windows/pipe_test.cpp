@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "support/messages.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -397,9 +398,7 @@ TEST(Streams, EachPromptArrivesBeforeTheNumberIsRead)
     child_input.close();
     child_output.close();
 
-    const std::string prompt =
-        "\xC7\xEB\xCA\xE4\xC8\xEB"
-        "K:";
+    const std::string& prompt = texts::prompt;
     const std::string numbers[] = {"50", "30", "70", "30", "20", "40", "60", "80", "10", "90", "70"};
     std::string text;
     {

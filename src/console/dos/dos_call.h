@@ -1,6 +1,7 @@
-// The two doors to DOS and the BIOS that the backend uses: int 21h (DOS's
+// The doors to DOS and the BIOS that the backend uses: int 21h (DOS's
 // functions) and int 16h (the BIOS keyboard), with the registers they read
-// and write.  Pointers go in as offsets: DS and ES are the program's segment.
+// and write, and the BIOS's break flag.  Pointers go in as offsets: DS and
+// ES are the program's segment.
 #pragma once
 
 #include <cstdint>
@@ -40,4 +41,36 @@ inline std::uint16_t call_keyboard(std::uint8_t function, bool& key_waiting)
     asm volatile("int $0x16" : "=@ccz"(empty), "+a"(ax) : : "memory");
     key_waiting = !empty;
     return ax;
+}
+
+// The handle's device information (IOCTL 4400h), or 0 (a file) when DOS
+// cannot tell.
+inline std::uint16_t device_information(std::uint16_t handle)
+{
+    dos_registers registers{0x4400, handle, 0, 0};
+    return call_dos(registers) ? registers.dx : 0;
+}
+
+// Bits of the device information.
+constexpr std::uint16_t is_console_input = 0x01;
+constexpr std::uint16_t is_console_output = 0x02;
+constexpr std::uint16_t is_device = 0x80;
+
+// Bit 7 of the BIOS data byte at 0040:0071, which the BIOS sets whenever
+// Ctrl-Break is pressed and nothing but DOS clears: where a DOS never looks
+// at it (DOSBox), it is the only trace of the key.  Reads it, and sets it to
+// set.  FS is free: the compiler never uses it.
+inline bool exchange_bios_break(bool set)
+{
+    std::uint8_t found = 0;
+    asm volatile(
+        "movw $0x40, %%ax\n\t"
+        "movw %%ax, %%fs\n\t"
+        "movb %%fs:0x71, %0\n\t"
+        "andb $0x7f, %%fs:0x71\n\t"
+        "orb %1, %%fs:0x71"
+        : "=&q"(found)
+        : "q"(static_cast<std::uint8_t>(set ? 0x80 : 0))
+        : "ax", "memory");
+    return (found & 0x80) != 0;
 }

@@ -9,29 +9,46 @@
 //   AL = E0h with a scan code) gives 0;
 //   the enhanced functions (10h, 11h) where the BIOS says the keyboard is
 //   enhanced: the first ones (00h, 01h) drop F11 and F12 and go on waiting;
-//   Ctrl-C is 3: the wait goes through the BIOS, which knows no break, and
-//   while the listing goes out, when DOS looks for Ctrl-C at each console
-//   write, an int 23h handler of the program's own notes it instead of
-//   ending the program.  DOS puts the vector back at exit.
+//   Ctrl-C is 3, also pressed while the listing goes out, and so is
+//   Ctrl-Break then; Ctrl-Break at the wait itself is the BIOS's key of
+//   code 0, and DOS never hears of it: nothing is printed.
+//
+// A real DOS looks for Ctrl-C at each console write and at every call when
+// BREAK is on, and then writes "^C" and a line end into the output.  So
+// while the listing goes to the console, that device is in raw mode and
+// BREAK is off; a Ctrl-C stays in the BIOS buffer as the key, a Ctrl-Break
+// leaves the BIOS's flag (see dos_call.h), and an int 23h handler notes a
+// break that a DOS takes all the same.  An int 1Bh handler that does
+// nothing keeps a DOS that hooks Ctrl-Break there (MS-DOS) from noting it.
+// It is hooked as the listing starts when that goes to the console, else
+// once the listing is out: a critical error on a disk write in between
+// could end the program with the vector still pointing into it.  For the
+// same reason BREAK is left as found when the listing goes to a file.  The
+// device mode, BREAK, the BIOS's flag and int 1Bh are put back before the
+// wait returns; DOS puts int 23h back at exit, from the program segment
+// prefix.
 #include <cstdint>
 
 #include "../backend.h"
 #include "dos_call.h"
 
 extern "C" {
-// The int 23h handler below: its address, as data, for DS:DX.
+// The interrupt handlers below: their addresses, as data, for DS:DX.
 extern const char bst_note_ctrl_c[];
-// Set by that handler; read once the listing is out.
+extern const char bst_hold_break[];
+// Set by the int 23h handler; read once the listing is out.
 volatile std::uint8_t bst_ctrl_c_noted = 0;
 }
 
-// Plain 16-bit code, as an interrupt handler runs: note the key, and tell
-// DOS, by returning, to carry on with the call it interrupted.
+// Plain 16-bit code, as an interrupt handler runs.  int 23h: note the key,
+// and tell DOS, by returning, to carry on with the call it interrupted.
+// int 1Bh: nothing; the BIOS has set its flag already.
 asm(R"(
     .text
     .code16
 bst_note_ctrl_c:
     movb $1, %cs:bst_ctrl_c_noted
+bst_hold_break:
     iretw
     .code16gcc
 )");
@@ -59,6 +76,48 @@ std::uint16_t bios_keyboard_flags()
     return flags;
 }
 
+// What the wait changes, as found.
+struct found_state {
+    bool console_raw_set;
+    std::uint16_t console_information;
+    std::uint8_t break_state;
+    bool bios_break;
+    bool break_key_held;
+    std::uint16_t break_key_offset;
+    std::uint16_t break_key_segment;
+};
+found_state found{};
+
+constexpr std::uint16_t raw_mode = 0x20;
+
+void hold_break_key()
+{
+    if (found.break_key_held) {
+        return;
+    }
+    // 35h gives the vector in ES:BX.
+    std::uint16_t segment = 0;
+    std::uint16_t offset = 0;
+    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
+                 : "=d"(segment), "=b"(offset)
+                 : "a"(0x351B)
+                 : "memory");
+    found.break_key_segment = segment;
+    found.break_key_offset = offset;
+    dos_registers hook{0x251B, 0, 0, offset_of(bst_hold_break)};
+    found.break_key_held = call_dos(hook);
+}
+
+void put_back_break_key()
+{
+    if (found.break_key_held) {
+        asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
+                     :
+                     : "a"(0x251B), "c"(found.break_key_segment), "d"(found.break_key_offset)
+                     : "memory");
+    }
+}
+
 void drop_waiting_keys()
 {
     bool waiting = false;
@@ -75,8 +134,24 @@ bool begin_key_wait()
         read_function = 0x10;
         peek_function = 0x11;
     }
-    dos_registers registers{0x2523, 0, 0, offset_of(bst_note_ctrl_c)};
-    (void)call_dos(registers);
+    // The handler first: a break that DOS takes during the changes below
+    // must not end the program with them half made.
+    dos_registers note{0x2523, 0, 0, offset_of(bst_note_ctrl_c)};
+    (void)call_dos(note);
+    found.bios_break = exchange_bios_break(false);
+    const std::uint16_t information = device_information(1);
+    if ((information & (is_device | is_console_output)) == (is_device | is_console_output)) {
+        // DH must be 0 for 4401h.
+        found.console_information = information & 0xFF;
+        dos_registers raw{0x4401, 1, 0, static_cast<std::uint16_t>(found.console_information | raw_mode)};
+        found.console_raw_set = call_dos(raw);
+        dos_registers state{0x3300, 0, 0, 0};
+        (void)call_dos(state);
+        found.break_state = static_cast<std::uint8_t>(state.dx);
+        dos_registers off{0x3301, 0, 0, 0};
+        (void)call_dos(off);
+        hold_break_key();
+    }
     drop_waiting_keys();
     // There is always a keyboard.
     return true;
@@ -84,8 +159,10 @@ bool begin_key_wait()
 
 int wait_for_key()
 {
+    // The listing is out: no disk write follows.
+    hold_break_key();
     int code = ctrl_c;
-    if (bst_ctrl_c_noted == 0) {
+    if (!exchange_bios_break(false) && bst_ctrl_c_noted == 0) {
         bool waiting = false;
         const std::uint16_t key = call_keyboard(read_function, waiting);
         const auto character = static_cast<std::uint8_t>(key);
@@ -94,5 +171,17 @@ int wait_for_key()
         code = extended ? 0 : character;
     }
     drop_waiting_keys();
+    // The flag first: a DOS with BREAK on would take a Ctrl-Break of the
+    // wait at the next call.
+    (void)exchange_bios_break(found.bios_break);
+    if (found.console_raw_set) {
+        dos_registers cooked{0x4401, 1, 0, found.console_information};
+        (void)call_dos(cooked);
+    }
+    if (found.console_information != 0) {
+        dos_registers state{0x3301, 0, 0, found.break_state};
+        (void)call_dos(state);
+    }
+    put_back_break_key();
     return code;
 }

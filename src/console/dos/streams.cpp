@@ -2,6 +2,15 @@
 // the bytes go both ways as they are.  DOS tells a console from a file by
 // the handle's device information, so that the console gets each message
 // at once and a file the buffered bytes.
+//
+// A break at a prompt ends the program.  A real DOS sees Ctrl-C or
+// Ctrl-Break in its line input itself and ends the program through int 23h;
+// a DOS that hands Ctrl-C on as the byte 03h and ignores Ctrl-Break
+// (DOSBox) gives the line back once Enter ends it, and then the program
+// ends itself as DOS would: "^C" and a line end on the console, exit
+// status 3, what FreeDOS gives for a break.  Ending through 4Ch, not by
+// raising int 23h, which hangs DOSBox, lets a batch file go on.  From a
+// file, 03h is a byte like any other.
 #include <cstdint>
 
 #include "../backend.h"
@@ -13,10 +22,6 @@ constexpr std::uint16_t input_handle = 0;
 constexpr std::uint16_t output_handle = 1;
 constexpr std::uint16_t error_handle = 2;
 
-// Bits of the device information (IOCTL 4400h).
-constexpr std::uint16_t is_device = 0x80;
-constexpr std::uint16_t is_console_output = 0x02;
-
 // One call moves at most this many bytes (CX is 16 bits).
 constexpr std::size_t largest_transfer = 0x8000;
 
@@ -25,12 +30,9 @@ constexpr std::size_t largest_transfer = 0x8000;
 constexpr std::uint16_t disk_full = 0;
 std::uint16_t output_error = disk_full;
 
-// The handle's device information, or 0 (a file) when DOS cannot tell.
-std::uint16_t device_information(std::uint16_t handle)
-{
-    dos_registers registers{0x4400, handle, 0, 0};
-    return call_dos(registers) ? registers.dx : 0;
-}
+constexpr std::uint8_t ctrl_c = 0x03;
+// FreeDOS's status for a program ended by a break.
+constexpr std::uint16_t end_for_break = 0x4C03;
 
 bool write_handle(std::uint16_t handle, const char* bytes, std::size_t size)
 {
@@ -104,9 +106,26 @@ void write_error_line(const char* text, std::size_t size)
 std::size_t read_stdin(unsigned char* buffer, std::size_t size)
 {
     // From the console, DOS reads a line with its own editing and echo.
+    const std::uint16_t information = device_information(input_handle);
+    const bool from_console = (information & (is_device | is_console_input)) == (is_device | is_console_input);
+    // A Ctrl-Break from before the read is DOS's to take, and stays set.
+    const bool earlier_break = from_console && exchange_bios_break(false);
     const std::size_t chunk = size < largest_transfer ? size : largest_transfer;
     dos_registers registers{0x3F00, input_handle, static_cast<std::uint16_t>(chunk), offset_of(buffer)};
-    return call_dos(registers) ? registers.ax : 0;
+    const std::size_t got = call_dos(registers) ? registers.ax : 0;
+    if (from_console) {
+        bool broken = exchange_bios_break(earlier_break);
+        for (std::size_t i = 0; i < got; ++i) {
+            broken = broken || buffer[i] == ctrl_c;
+        }
+        if (broken) {
+            // Handle 0 is the console here, whatever standard output is.
+            (void)write_handle(input_handle, "^C\r\n", 4);
+            dos_registers end{end_for_break, 0, 0, 0};
+            (void)call_dos(end);
+        }
+    }
+    return got;
 }
 
 void unread_stdin(std::size_t count)

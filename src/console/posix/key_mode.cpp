@@ -4,20 +4,37 @@
 // Key mode changes only these termios flags, all restored afterwards:
 //   c_lflag: ICANON ECHO ECHONL ISIG IEXTEN  one unechoed byte, Ctrl-C as 3
 //   c_iflag: IXON ICRNL INLCR IGNCR ISTRIP   Ctrl-S/Ctrl-Q as keys, Enter as 13
-//   c_cc:    VMIN=1 VTIME=0
+//   c_cc:    VMIN=0 VTIME=0                  a read with nothing there returns at once
 //
-// One handler serves, while key mode may be on, every signal that ends or
-// stops the process by default (unless ignored) and SIGCONT.  It puts the
-// saved settings back only over bst's own key mode, compared first: what the
-// shell or the user set since is theirs.  The signal's default action then
-// ends or stops the process; a continue only notes settings not bst's.  With
-// the flag down, the flow sets key mode again, from settings read afresh and
-// in the foreground only (stopped by SIGTTOU till then), before it waits.
-// The one wait is ppoll; the key comes from a non-blocking descriptor of
-// bst's own, so a byte another reader took sends it back to the wait.
+// What holds throughout:
+// - in_key_mode is up exactly while the terminal holds the key mode that bst
+//   set (key_settings) over the settings it read just before (original).  It
+//   changes only while every other signal is held.
+// - Key mode is entered in one place, enter_key_mode, and left in one,
+//   restore_terminal.  It is entered only while bst's process group is the
+//   terminal's foreground group, from settings read afresh, dropping what the
+//   terminal took in before (a key typed while bst was stopped was taken in
+//   the shell's way).  It is left by writing the saved settings back only
+//   over bst's own key mode: what the shell or the user set since is theirs.
+// - What is held when:
+//     outside the key wait, in the drain, asleep in the background:
+//         the program's own mask, so that a job stopped there can be
+//         continued or ended;
+//     from the look at the flag until ppoll lets them in: every signal, so
+//         that a handler runs before the look or ends the wait with EINTR;
+//     while key mode is set: every signal but SIGTTOU and SIGTTIN, which
+//         stop a job that has just lost the foreground rather than let it
+//         change the shell's terminal;
+//     in restore_terminal: every signal, SIGTTOU too, since a job may always
+//         put back a terminal it changed;
+//     in a handler: every signal but SIGCONT.
+// - The key comes from one ppoll and then a read that never waits: a byte
+//   another reader took sends the flow back to the wait.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,8 +50,15 @@ namespace {
 
 // Not caught: the program's own faults (their default, or a sanitizer's
 // handler), the two that cannot be, and those whose default is to ignore.
+// glibc refuses 32 and 33, which it keeps for itself: they end the program
+// with key mode on.
 constexpr int left_alone[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
                               SIGABRT, SIGKILL, SIGSTOP, SIGCHLD, SIGURG,  SIGWINCH};
+
+// How often a job that nothing stops in the background (SIGTTOU ignored or
+// held) looks whether it is in the foreground yet, when no continue from fg
+// has woken it first.
+constexpr timespec foreground_look{0, 250'000'000};
 
 int key_fd = -1;
 termios original{};
@@ -43,15 +67,11 @@ volatile std::sig_atomic_t in_key_mode = 0;  // read by the handler
 volatile std::sig_atomic_t continues = 0;    // counted by the handler
 sigset_t usual_mask;                         // as the program came, letting the handler run
 sigset_t all_signals;
+sigset_t all_but_terminal_stops;
 
-// Retried on EINTR, so that a signal never passes for a terminal that refuses.
-bool set_terminal(const termios& settings, int when)
+bool is_stop(int signal_number)
 {
-    int result = tcsetattr(key_fd, when, &settings);
-    while (result != 0 && errno == EINTR) {
-        result = tcsetattr(key_fd, when, &settings);
-    }
-    return result == 0;
+    return signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU;
 }
 
 // Whether the terminal still holds bst's key mode; async-signal-safe.
@@ -63,27 +83,54 @@ bool terminal_in_key_mode()
            std::memcmp(now.c_cc, key_settings.c_cc, sizeof now.c_cc) == 0;
 }
 
-// The one way back, for the key wait and the handler alike: async-signal-safe
-// and a no-op once done.  All signals are held, SIGTTOU because a job may always
-// restore a terminal it changed, even once the shell has taken it back.
+// The one way out of key mode, for the key wait and the handler alike:
+// async-signal-safe, and a no-op once done.
 void restore_terminal(int when)
 {
-    if (in_key_mode != 0) {
-        sigset_t before;
-        sigprocmask(SIG_SETMASK, &all_signals, &before);
-        if (terminal_in_key_mode()) {
-            set_terminal(original, when);
+    sigset_t before;
+    sigprocmask(SIG_SETMASK, &all_signals, &before);
+    if (in_key_mode != 0 && terminal_in_key_mode()) {
+        while (tcsetattr(key_fd, when, &original) != 0 && errno == EINTR) {
         }
-        in_key_mode = 0;
-        sigprocmask(SIG_SETMASK, &before, nullptr);
     }
+    in_key_mode = 0;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// Reset to SIG_DFL on entry (SA_RESETHAND), but for SIGCONT: the signal sent
-// here takes its default action once let through.  A stop sent here would
-// swallow a continue that came meanwhile, so SIGCONT may run inside this
-// handler: once it has, a stop still pending is dropped, as it would have
-// been had the stop not been caught.
+// Every signal but SIGCONT held while a handler runs, so that no other runs
+// inside it; no SA_RESTART, so that a call a handler interrupted returns and
+// the flow looks at the flag again.
+void set_action(int signal_number, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigfillset(&action.sa_mask);
+    sigdelset(&action.sa_mask, SIGCONT);
+    sigaction(signal_number, &action, nullptr);
+}
+
+// Lets a pending signal held here take its default action: the process
+// ends, or stops until continued.
+void let_through(int signal_number)
+{
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    sigprocmask(SIG_BLOCK, &just_this, nullptr);
+}
+
+// A continue notes only that settings changed while bst was stopped are not
+// key mode; the flow enters it again.  Any other signal puts the terminal
+// back and then takes its default action here, a stop included, after which
+// the handler is set again.  A continue that comes while the handler runs
+// cancels its stop, as it would the stop of a process without a handler:
+// through the count, or the kernel's own dropping of a pending stop.
+// One window remains by nature, at the handler's start and in its own
+// kill(): a continue whose handler runs before the count is first read, or
+// that is still pending when kill() sends the stop (sending a stop drops a
+// pending continue), passes for one that came before the stop.  The process
+// then stays stopped until a second continue (fg once more).
 void on_caught_signal(int signal_number)
 {
     const int saved_errno = errno;
@@ -95,78 +142,94 @@ void on_caught_signal(int signal_number)
     } else {
         const std::sig_atomic_t continues_before = continues;
         restore_terminal(TCSANOW);
-        kill(getpid(), signal_number);
-        const bool stop = signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU;
-        if (stop && continues != continues_before) {
-            struct sigaction drop {};
-            drop.sa_handler = SIG_IGN;  // discards it if pending
-            sigaction(signal_number, &drop, nullptr);
-            drop.sa_handler = SIG_DFL;
-            sigaction(signal_number, &drop, nullptr);
+        set_action(signal_number, SIG_DFL);
+        kill(getpid(), signal_number);  // pending, held until let through
+        if (is_stop(signal_number) && continues != continues_before) {
+            set_action(signal_number, SIG_IGN);  // drops the pending stop
+        } else {
+            let_through(signal_number);
         }
+        set_action(signal_number, on_caught_signal);
     }
     errno = saved_errno;
 }
 
-// A full mask but SIGCONT, so that no other handler runs inside one; a signal the parent
-// ignores stays ignored, but SIGCONT, which continues the process anyway.
-// No SA_RESTART: a call a handler interrupted returns, and the flow looks at the flag.
-void set_handlers(void (*handler)(int))
+// Set once, before key mode is first entered, and kept to the end: with the
+// flag down, each handler does what the signal's default does.  A signal the
+// parent ignores stays ignored, but SIGCONT, which continues the process
+// anyway.
+void catch_signals()
 {
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
         struct sigaction action {};
-        if (std::find(std::begin(left_alone), std::end(left_alone), signal_number) != std::end(left_alone) ||
-            sigaction(signal_number, nullptr, &action) != 0 ||
-            (action.sa_handler == SIG_IGN && signal_number != SIGCONT)) {
+        if (std::find(std::begin(left_alone), std::end(left_alone), signal_number) == std::end(left_alone) &&
+            sigaction(signal_number, nullptr, &action) == 0 &&
+            (action.sa_handler != SIG_IGN || signal_number == SIGCONT)) {
+            set_action(signal_number, on_caught_signal);
+        }
+    }
+}
+
+// A terminal with no job control on it (not the controlling one) has no
+// foreground group to wait for.
+bool in_foreground()
+{
+    const pid_t foreground = tcgetpgrp(key_fd);
+    return foreground < 0 || foreground == getpgrp();
+}
+
+// Until bst is in the foreground it waits as a background job would.  The
+// drain is the foreground check: from the background it stops the job by
+// SIGTTOU.  Where that signal is ignored or held, the drain lets bst
+// through, and it sleeps until fg's continue or the next look.  (With
+// SIGTTOU ignored, a shell that takes the terminal back between the look and
+// the change lets the change through: no look can close that.)  EINTR means
+// that bst was stopped, or a handler ran, after the settings were read: it
+// starts again from the drain, so that key mode is built from settings read
+// afresh.  Any other failure: the terminal cannot be set.  Returns with
+// every signal held.
+bool enter_key_mode()
+{
+    for (;;) {
+        sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
+        if (tcdrain(key_fd) != 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;  // hung up, or a background job whose group is orphaned
+        }
+        if (!in_foreground()) {
+            nanosleep(&foreground_look, nullptr);
             continue;
         }
-        action.sa_handler = handler;
-        sigfillset(&action.sa_mask);
-        sigdelset(&action.sa_mask, SIGCONT);
-        action.sa_flags = signal_number == SIGCONT ? 0 : SA_RESETHAND;
-        sigaction(signal_number, &action, nullptr);
-    }
-}
-
-// Waits with the signals let through, so that a job stopped here by SIGTTOU
-// can be killed; then reads the settings afresh, since they are not bst's
-// (the flag is down), and changes them with all but SIGTTOU and SIGTTIN
-// held, which stop a job out of the foreground rather than let it change
-// the shell's terminal.  Leaves every signal held.
-bool enter_key_mode(int when)
-{
-    sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
-    while (tcdrain(key_fd) != 0 && errno == EINTR) {
-    }
-    sigset_t held = all_signals;
-    sigdelset(&held, SIGTTOU);
-    sigdelset(&held, SIGTTIN);
-    sigprocmask(SIG_SETMASK, &held, nullptr);
-    set_handlers(on_caught_signal);
-    bool entered = tcgetattr(key_fd, &original) == 0;
-    key_settings = original;
-    key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-    key_settings.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
-    key_settings.c_cc[VMIN] = 1;
-    key_settings.c_cc[VTIME] = 0;
-    entered = entered && set_terminal(key_settings, when);
-    if (entered) {
-        in_key_mode = 1;
-        tcgetattr(key_fd, &key_settings);  // a driver may keep some bits its own way
+        sigprocmask(SIG_SETMASK, &all_but_terminal_stops, nullptr);
+        if (tcgetattr(key_fd, &original) != 0) {
+            break;
+        }
+        key_settings = original;
+        key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+        key_settings.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+        key_settings.c_cc[VMIN] = 0;
+        key_settings.c_cc[VTIME] = 0;
+        if (tcsetattr(key_fd, TCSAFLUSH, &key_settings) == 0) {
+            in_key_mode = 1;
+            tcgetattr(key_fd, &key_settings);  // a driver may keep some bits its own way
+            break;
+        }
+        if (errno != EINTR) {
+            break;
+        }
     }
     sigprocmask(SIG_SETMASK, &all_signals, nullptr);
-    return entered;
+    return in_key_mode != 0;
 }
 
-// A descriptor of bst's own, non-blocking, so that its flag never touches the
-// shell's open file: standard input's terminal, or the controlling one when
-// the input is a file or a pipe; out of a closed standard stream's place, so
-// that output meant for a closed stdout cannot reach it.
-int open_key_terminal()
+// A descriptor of bst's own, non-blocking, out of a closed standard stream's
+// place (output meant for a closed stdout must not reach it); -1 if it
+// cannot be opened.
+int open_own(const char* name)
 {
-    char name[256] = {};
-    const bool named = isatty(STDIN_FILENO) != 0 && ttyname_r(STDIN_FILENO, name, sizeof name) == 0;
-    const int terminal = open(named ? name : "/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int terminal = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (terminal < 0 || terminal > STDERR_FILENO) {
         return terminal;
     }
@@ -175,24 +238,56 @@ int open_key_terminal()
     return moved;
 }
 
-// The signals are held from the look at the flag until ppoll lets them in:
-// a handler runs before the look, or ends the wait with EINTR.
+bool same_terminal(int a, int b)
+{
+    struct stat first {};
+    struct stat second {};
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
+}
+
+// The key is read from standard input's terminal, or from the controlling
+// one when the input is a file or a pipe.  Opened by name, so that
+// O_NONBLOCK is set on an open file of bst's own, never on the shell's.
+// After su the name may be closed to this user: the controlling terminal,
+// which every process of the session may open, serves when it is that same
+// terminal.  Failing both, standard input itself: no other descriptor of
+// it can be had (a dup shares the shell's open file, /proc/self/fd/0 checks
+// the same permissions), and key mode's VMIN=0 keeps its read from
+// waiting without touching its flags.  -1: no terminal to read at all.
+int open_key_terminal()
+{
+    const bool input_is_terminal = isatty(STDIN_FILENO) != 0;
+    char name[256] = {};
+    int terminal = input_is_terminal && ttyname_r(STDIN_FILENO, name, sizeof name) == 0 ? open_own(name) : -1;
+    if (terminal < 0) {
+        terminal = open_own("/dev/tty");
+        if (terminal >= 0 && input_is_terminal && !same_terminal(terminal, STDIN_FILENO)) {
+            close(terminal);
+            terminal = -1;
+        }
+    }
+    return terminal < 0 && input_is_terminal ? STDIN_FILENO : terminal;
+}
+
+// The signals are held from the look at the flag until ppoll lets them in.
+// With nothing to read after ppoll said there was (another reader took the
+// byte, or a handler ran), the flow goes back to the wait.
 int next_key_byte(void* /*context*/, int timeout_ms)
 {
     const timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     for (;;) {
         sigprocmask(SIG_SETMASK, &all_signals, nullptr);
-        if (in_key_mode == 0 && !enter_key_mode(TCSANOW)) {
+        if (in_key_mode == 0 && !enter_key_mode()) {
             return no_byte;
         }
         pollfd ready{key_fd, POLLIN, 0};
         const int polled = ppoll(&ready, 1, timeout_ms < 0 ? nullptr : &timeout, &usual_mask);
         const int poll_error = errno;
         sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
-        if (polled <= 0) {
-            if (polled == 0 || poll_error != EINTR) {
-                return no_byte;  // none in time
-            }
+        if (polled == 0 || (polled < 0 && poll_error != EINTR)) {
+            return no_byte;  // none in time
+        }
+        if (polled < 0) {
             continue;
         }
         unsigned char byte = 0;
@@ -200,8 +295,9 @@ int next_key_byte(void* /*context*/, int timeout_ms)
         if (got == 1) {
             return byte;
         }
-        if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-            return no_byte;  // the terminal hung up; EAGAIN: another reader took the byte
+        const bool hung_up = (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+        if (hung_up || (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            return no_byte;
         }
     }
 }
@@ -210,14 +306,20 @@ int next_key_byte(void* /*context*/, int timeout_ms)
 
 bool begin_key_wait()
 {
-    key_fd = open_key_terminal();
     sigprocmask(SIG_SETMASK, nullptr, &usual_mask);
     sigfillset(&all_signals);
-    // TCSAFLUSH drops the keys typed during the dialogue.
-    if (key_fd >= 0 && !enter_key_mode(TCSAFLUSH)) {
-        set_handlers(SIG_DFL);  // settings that cannot be read or changed: no key either
-        close(key_fd);
-        key_fd = -1;
+    all_but_terminal_stops = all_signals;
+    sigdelset(&all_but_terminal_stops, SIGTTOU);
+    sigdelset(&all_but_terminal_stops, SIGTTIN);
+    key_fd = open_key_terminal();
+    if (key_fd >= 0) {
+        catch_signals();
+        if (!enter_key_mode()) {  // settings that cannot be read or changed: no key either
+            if (key_fd != STDIN_FILENO) {
+                close(key_fd);
+            }
+            key_fd = -1;
+        }
     }
     sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
     return key_fd >= 0;
@@ -229,7 +331,6 @@ int wait_for_key()
     const int code = decode_key(source, terminal_charset());
     // TCSAFLUSH drops the tail of a sequence too slow to be one: nothing spills into the shell.
     restore_terminal(TCSAFLUSH);
-    set_handlers(SIG_DFL);
     sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
     return code;
 }

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "../key_decoder.h"
+#include "../backend.h"  // charset_kind
 
 // Asks the environment's locale (LC_CTYPE) once, on first use; before that
 // the program stays in the "C" locale, which nothing in it depends on.

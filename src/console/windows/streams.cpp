@@ -86,9 +86,17 @@ bool stdout_is_console()
 
 bool show_on_console(const char* gb2312, std::size_t size)
 {
+    if (size == 0) {
+        return true;
+    }
     wchar_t text[message_capacity];
     const std::size_t length = gb2312_to_utf16(gb2312, size, text, message_capacity);
-    return length == 0 || write_console(GetStdHandle(STD_OUTPUT_HANDLE), text, length);
+    if (length == 0) {
+        // Not GB2312: the message is lost as surely as by a failed write.
+        output_error = ERROR_NO_UNICODE_TRANSLATION;
+        return false;
+    }
+    return write_console(GetStdHandle(STD_OUTPUT_HANDLE), text, length);
 }
 
 bool write_stdout(const char* bytes, std::size_t size)

@@ -1,0 +1,61 @@
+// STATE.COM, a helper of the DOS suite: writes one line of what a program
+// may change to handle breaks, so that the state before a run of BST.COM
+// and after it can be compared: the int 1Bh and int 23h vectors, BREAK,
+// the console's device information (through handle 0), and the BIOS's
+// break flag.  `STATE ON` turns BREAK on first, so that a program that
+// turns it off and leaves it so is seen.
+#include <cstdint>
+
+#include "console/dos/dos_call.h"
+
+namespace {
+
+char line[64];
+int size = 0;
+
+void hex(std::uint16_t value)
+{
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        line[size++] = "0123456789ABCDEF"[(value >> shift) & 15];
+    }
+    line[size++] = ' ';
+}
+
+void vector(std::uint16_t number)
+{
+    std::uint16_t segment = 0;
+    std::uint16_t offset = 0;
+    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
+                 : "=d"(segment), "=b"(offset)
+                 : "a"(0x3500 | number)
+                 : "memory");
+    hex(segment);
+    hex(offset);
+}
+
+}  // namespace
+
+int main()
+{
+    // The length of the command tail, at 80h in the program segment prefix.
+    std::uint16_t tail_length = 0;
+    asm("movzbw 0x80, %0" : "=r"(tail_length));
+    if (tail_length != 0) {
+        dos_registers on{0x3301, 0, 0, 1};
+        (void)call_dos(on);
+    }
+    vector(0x1B);
+    vector(0x23);
+    dos_registers state{0x3300, 0, 0, 0};
+    (void)call_dos(state);
+    hex(state.dx & 0xFF);
+    hex(device_information(0));
+    const bool break_flag = exchange_bios_break(false);
+    (void)exchange_bios_break(break_flag);
+    hex(break_flag ? 1 : 0);
+    line[size++] = '\r';
+    line[size++] = '\n';
+    dos_registers write{0x4000, 1, static_cast<std::uint16_t>(size), offset_of(line)};
+    (void)call_dos(write);
+    return 0;
+}

@@ -1,0 +1,235 @@
+// What every test of the page shares: Debian's Chromium, headless, driven
+// through playwright-core (which downloads no browser of its own); a small
+// static server on 127.0.0.1 for the page's folder; and the moves a person
+// makes on the page (type a line, press a key, choose a file, save the
+// output), each waited for through the page's data-state.
+import { spawnSync } from 'node:child_process';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+const chromiumPath = process.env.BST_CHROMIUM || '/usr/bin/chromium';
+// Each wait of a test is bounded; the suite as a whole by ctest's timeout.
+export const stepTimeoutMs = 10000;
+
+// Chromium with a fresh profile, and none of its own traffic.
+export async function launchBrowser() {
+  const profile = await mkdtemp(join(tmpdir(), 'bst-chromium-'));
+  const args = [
+    '--headless',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    `--user-data-dir=${profile}`,
+    '--remote-debugging-pipe',
+    '--no-startup-window',
+  ];
+  // Chromium refuses to run as root with its sandbox.
+  if (process.getuid?.() === 0) {
+    args.push('--no-sandbox');
+  }
+  const browser = await chromium.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    ignoreDefaultArgs: true,
+    args,
+    timeout: 30000,
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+const contentTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+};
+
+// Serves the folder's files, and nothing outside it, on a free port of
+// 127.0.0.1; resolves to its URL and a close.
+export function serveFolder(folder) {
+  const server = createServer(async (request, response) => {
+    const path = new URL(request.url, 'http://127.0.0.1').pathname;
+    const file = normalize(join(folder, path === '/' ? 'index.html' : decodeURIComponent(path)));
+    if (request.method !== 'GET' || !file.startsWith(folder)) {
+      response.writeHead(404).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, { 'Content-Type': contentTypes[extname(file)] || 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => new Promise((done) => server.close(done)),
+      });
+    });
+  });
+}
+
+export function fileUrlOf(folder) {
+  return pathToFileURL(join(folder, 'index.html')).href;
+}
+
+// The two ways a user meets the page: opened from disk, and served.
+export async function eachWay(folder, body) {
+  const server = await serveFolder(folder);
+  try {
+    await body('file://', fileUrlOf(folder));
+    await body('http', server.url);
+  } finally {
+    await server.close();
+  }
+}
+
+export async function openPage(browser, url) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1000, height: 800 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  // Everything the page loads is in its folder: it must work with no network.
+  const folder = url.slice(0, url.lastIndexOf('/') + 1);
+  page.on('request', (request) => {
+    const wanted = request.url();
+    if (!wanted.startsWith(folder) && !wanted.startsWith('data:') && !wanted.startsWith('blob:')) {
+      errors.push(`a request outside the page's folder: ${wanted}`);
+    }
+  });
+  await page.goto(url);
+  await waitForState(page, 'input', 1);
+  return { page, context, errors };
+}
+
+export async function waitForState(page, state, run) {
+  await page.waitForFunction(
+    ([wanted, which]) =>
+      document.body.dataset.state === wanted && (which === undefined || document.body.dataset.run === String(which)),
+    [state, run],
+    { timeout: stepTimeoutMs, polling: 10 },
+  );
+}
+
+export async function currentRun(page) {
+  return Number(await page.evaluate(() => document.body.dataset.run));
+}
+
+// The terminal's rows, once it has taken in all that was written, without
+// the blanks at their ends and the empty rows below the text.
+export async function screenRows(page) {
+  const rows = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const terminal = window.bstPage.terminal;
+        terminal.write('', () => {
+          const buffer = terminal.buffer.active;
+          const lines = [];
+          for (let i = 0; i < buffer.length; ++i) {
+            lines.push(buffer.getLine(i).translateToString(true).trimEnd());
+          }
+          resolve(lines);
+        });
+      }),
+  );
+  while (rows.length > 0 && rows[rows.length - 1] === '') {
+    rows.pop();
+  }
+  return rows;
+}
+
+// Types a line at the prompt the program waits at, as a person does.
+export async function typeLine(page, keys) {
+  const run = await currentRun(page);
+  await waitForState(page, 'input', run);
+  for (const key of keys) {
+    if (key.length > 1) {
+      await page.keyboard.press(key);
+    } else {
+      await page.keyboard.type(key);
+    }
+  }
+  await page.keyboard.press('Enter');
+}
+
+// Runs the dialogue from a file given as "Input from a file"; resolves
+// once the program waits for the key.
+export async function runFromFile(page, name, bytes) {
+  const before = await currentRun(page);
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#choose-input')]);
+  await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) });
+  await waitForState(page, 'key', before + 1);
+}
+
+export async function savedOutput(page) {
+  const [download] = await Promise.all([page.waitForEvent("download", { timeout: stepTimeoutMs }), page.click("#save-output")]);
+  const bytes = await readFile(await download.path());
+  await download.delete();
+  return bytes;
+}
+
+// Presses the final key (Playwright's name, or text that an input method
+// commits); resolves to the exit status the page shows.
+export async function pressFinalKey(page, key) {
+  const run = await currentRun(page);
+  await page.focus('.xterm-helper-textarea');
+  if (key.text !== undefined) {
+    // As an input method puts it in: composed, then committed.
+    const session = await page.context().newCDPSession(page);
+    await session.send('Input.imeSetComposition', { text: key.text, selectionStart: 1, selectionEnd: 1 });
+    await session.send('Input.insertText', { text: key.text });
+    await session.detach();
+  } else {
+    await page.keyboard.press(key.press);
+  }
+  await waitForState(page, 'ended', run);
+  return Number(await page.evaluate(() => document.body.dataset.status));
+}
+
+// The POSIX build's bytes for the same input, with no terminal to wait on.
+export function posixOutput(posixBst, input) {
+  const result = spawnSync('setsid', ['-w', posixBst], { input, maxBuffer: 1 << 24 });
+  if (result.error) {
+    throw result.error;
+  }
+  return result.stdout;
+}
+
+export const gb2312 = new TextDecoder('gbk');
+
+// Collects failures, so that one test reports every row that fails.
+export class Problems {
+  constructor() {
+    this.list = [];
+  }
+
+  check(condition, message) {
+    if (!condition) {
+      this.list.push(message);
+    }
+  }
+
+  finish(summary) {
+    if (this.list.length > 0) {
+      console.log(this.list.join('\n'));
+      process.exit(1);
+    }
+    console.log(summary);
+  }
+}
