@@ -17,16 +17,19 @@
 #                     function, is run meanwhile; it may type keys
 #                     (send_key) where MARK.COM, resident then, says
 #                     (next_mark).  The batch proves that it ran to its end
-#                     by writing DONE.TXT.  With disk_full set, the rest of
-#                     C: is taken by FILL.DAT, so that not one cluster is free.
+#                     by writing DONE.TXT; a boot that does not reach
+#                     AUTOEXEC.BAT in time is made again.  With disk_full
+#                     set, the rest of C: is taken by FILL.DAT, so that not
+#                     one cluster is free.
 # stop_all            ends qemu and the monitor's reader, by process id
 # status_ladder FILE  the batch line that writes the exit status of the
 #                     program run just before it to FILE
 # send_key KEY        types KEY (qemu's name: ret, ctrl-c, ctrl-pause, f1)
 # type_line TEXT      types TEXT and Enter
 # next_mark [SECONDS] sets mark to the next character that MARK.COM wrote;
-#                     fails after SECONDS (10) without one, or once qemu
-#                     has ended
+#                     fails after SECONDS (by default as long as the boot
+#                     may last: a loaded machine may stall) without one, or
+#                     once qemu has ended
 # save_screen FILE    the text screen as it is now (qemu's pmemsave of
 #                     B800:0000), 25 rows: a look at a boot that hangs
 #
@@ -36,6 +39,13 @@ emulator=FreeDOS
 freedos_image=${BST_FREEDOS_IMAGE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/../shared/freedos/boot-1440k.img}
 # Seconds a boot may take before its qemu is ended.
 qemu_timeout=${qemu_timeout:-120}
+# Seconds FreeDOS may take to reach AUTOEXEC.BAT (it takes one); a boot
+# that stalls is ended and made again.  C: is a virtio disk, which DOS
+# reaches through the BIOS (int 13h) as any other: with qemu's IDE disk,
+# one boot in about twenty, several at once, left the BIOS waiting 32 s
+# (SeaBIOS's limit) for the disk as the kernel first read it.
+boot_timeout=${boot_timeout:-10}
+boot_attempts=3
 # qemu's oldest model is a 486; the Pentium is the common case.
 qemu_cpu=${BST_FREEDOS_CPU:-pentium}
 
@@ -110,7 +120,7 @@ make_boot_floppy() {
     cp "$freedos_image" "$floppy"
     chmod u+w "$floppy"
     {
-        printf '@echo off\r\n'
+        printf '@echo off\r\nA:\\MARK.COM B\r\n'
         if [ -n "$with_marks" ]; then
             printf 'A:\\MARK.COM\r\n'
         fi
@@ -128,7 +138,7 @@ start_qemu() {
         -chardev "pipe,id=monitor,path=$qemu_dir/monitor" -mon chardev=monitor,mode=readline \
         -debugcon "file:$qemu_dir/marks" -serial none -parallel none \
         -drive "file=$qemu_dir/A.img,format=raw,if=floppy,index=0" \
-        -drive "file=$qemu_dir/C.img,format=raw,if=ide,index=0" -boot a \
+        -drive "file=$qemu_dir/C.img,format=raw,if=virtio" -boot a \
         -device isa-debug-exit,iobase=0xf4,iosize=0x04 >"$qemu_dir/qemu.log" 2>&1 &
     qemu_pid=$!
     # Read and write ends that never wait for the other side to open.
@@ -143,7 +153,9 @@ wait_qemu() {
     local started=$1 status
     while kill -0 "$qemu_pid" 2>/dev/null; do
         if awk -v from="$started" -v now="$EPOCHREALTIME" -v limit="$qemu_timeout" 'BEGIN { exit !(now - from > limit) }'; then
-            echo "qemu ran for more than $qemu_timeout s; ended" >&2
+            echo "qemu ran for more than $qemu_timeout s; ended; its screen then:" >&2
+            save_screen "$qemu_dir/hung.txt"
+            sed 's/ *$//' "$qemu_dir/hung.txt" | grep -av '^$' >&2
             kill "$qemu_pid" 2>/dev/null
             break
         fi
@@ -157,17 +169,30 @@ wait_qemu() {
 }
 
 run_batch() {
-    local dir=$1 driver=${2:-} started status
+    local dir=$1 driver=${2:-} started status attempt
     if [ ! -f "$freedos_image" ]; then
         echo "no FreeDOS boot image at $freedos_image (BST_FREEDOS_IMAGE names it)" >&2
         return 1
     fi
-    qemu_dir=$(mktemp -d "$dir/.qemu.XXXXXX")
     rm -f "$dir"/*.OUT "$dir"/*.TXT
-    make_disk "$qemu_dir/C.img" "$dir" || return 1
-    make_boot_floppy "$qemu_dir/A.img" "$driver" || return 1
-    started=$EPOCHREALTIME
-    start_qemu "$dir"
+    for ((attempt = 1; ; attempt++)); do
+        qemu_dir=$(mktemp -d "$dir/.qemu.XXXXXX")
+        make_disk "$qemu_dir/C.img" "$dir" || return 1
+        make_boot_floppy "$qemu_dir/A.img" "$driver" || return 1
+        started=$EPOCHREALTIME
+        start_qemu "$dir"
+        if next_mark "$boot_timeout" && [ "$mark" = B ]; then
+            break
+        fi
+        echo "RETRIED: FreeDOS did not reach AUTOEXEC.BAT in $boot_timeout s (attempt $attempt); its screen:" >&2
+        save_screen "$qemu_dir/hung.txt"
+        sed 's/ *$//' "$qemu_dir/hung.txt" | grep -av '^$' >&2
+        stop_all
+        [ -n "${BST_KEEP:-}" ] || rm -rf "$qemu_dir"
+        if ((attempt == boot_attempts)); then
+            return 1
+        fi
+    done
     if [ -n "$driver" ]; then
         "$driver"
     fi
@@ -187,7 +212,7 @@ send_key() {
 }
 
 next_mark() {
-    local limit=$((${1:-10} * 50)) tries
+    local limit=$((${1:-$qemu_timeout} * 50)) tries
     for ((tries = 0; tries < limit; tries++)); do
         if [ "$(stat -c %s "$qemu_dir/marks")" -gt "$marks_read" ]; then
             ((marks_read++))
@@ -219,7 +244,7 @@ save_screen() {
         [ -f "$raw" ] && [ "$(stat -c %s "$raw")" -eq 4000 ] && break
         sleep 0.02
     done
-    od -An -v -tu1 -w2 "$raw" | awk '{ printf "%c", $1 } NR % 80 == 0 { printf "\n" }' >"$file"
+    od -An -v -tu1 -w2 "$raw" | awk '{ printf "%c", $1 == 0 ? 32 : $1 } NR % 80 == 0 { printf "\n" }' >"$file"
 }
 
 # Types the characters of line $1 (digits, minus signs, blanks, letters)
