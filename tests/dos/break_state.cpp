@@ -21,16 +21,11 @@ void hex(std::uint16_t value)
     line[size++] = ' ';
 }
 
-void vector(std::uint16_t number)
+void vector(std::uint8_t number)
 {
-    std::uint16_t segment = 0;
-    std::uint16_t offset = 0;
-    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
-                 : "=d"(segment), "=b"(offset)
-                 : "a"(0x3500 | number)
-                 : "memory");
-    hex(segment);
-    hex(offset);
+    const far_address found = interrupt_vector(number);
+    hex(found.segment);
+    hex(found.offset);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The doors to DOS and the BIOS that the backend uses: int 21h (DOS's
 // functions) and int 16h (the BIOS keyboard), with the registers they read
-// and write, and the BIOS's break flag.  Pointers go in as offsets: DS and
-// ES are the program's segment.
+// and write, the interrupt vectors, and the BIOS's break flag.  Pointers go
+// in as offsets: DS and ES are the program's segment.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,44 @@ inline bool call_dos(dos_registers& registers)
                  :
                  : "memory");
     return !failed;
+}
+
+// A far address as an interrupt vector holds it.
+struct far_address {
+    std::uint16_t offset;
+    std::uint16_t segment;
+};
+
+// The vector of interrupt `number` (35h, which gives it in ES:BX).
+inline far_address interrupt_vector(std::uint8_t number)
+{
+    far_address found{};
+    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
+                 : "=d"(found.segment), "=b"(found.offset)
+                 : "a"(0x3500 | number)
+                 : "memory");
+    return found;
+}
+
+// Points interrupt `number` at `handler`, which may lie in any segment (25h,
+// DS:DX), as when a vector found before is put back.
+inline void set_interrupt_vector(std::uint8_t number, far_address handler)
+{
+    asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
+                 :
+                 : "a"(0x2500 | number), "c"(handler.segment), "d"(handler.offset)
+                 : "memory");
+}
+
+// Keeps the vector of interrupt `number` in `original`, then points it at
+// `handler`, in the program's segment: in that order, so that a handler
+// that goes on to the one it replaced never runs before it knows where
+// that is.  False when DOS refuses.
+inline bool hook_interrupt(std::uint8_t number, const void* handler, far_address& original)
+{
+    original = interrupt_vector(number);
+    dos_registers hook{static_cast<std::uint16_t>(0x2500 | number), 0, 0, offset_of(handler)};
+    return call_dos(hook);
 }
 
 // Calls int 16h with AH = function; returns AX.  For the functions that

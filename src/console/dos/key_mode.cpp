@@ -83,8 +83,7 @@ struct found_state {
     std::uint8_t break_state;
     bool bios_break;
     bool break_key_held;
-    std::uint16_t break_key_offset;
-    std::uint16_t break_key_segment;
+    far_address break_key;
 };
 found_state found{};
 
@@ -95,26 +94,13 @@ void hold_break_key()
     if (found.break_key_held) {
         return;
     }
-    // 35h gives the vector in ES:BX.
-    std::uint16_t segment = 0;
-    std::uint16_t offset = 0;
-    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
-                 : "=d"(segment), "=b"(offset)
-                 : "a"(0x351B)
-                 : "memory");
-    found.break_key_segment = segment;
-    found.break_key_offset = offset;
-    dos_registers hook{0x251B, 0, 0, offset_of(bst_hold_break)};
-    found.break_key_held = call_dos(hook);
+    found.break_key_held = hook_interrupt(0x1B, bst_hold_break, found.break_key);
 }
 
 void put_back_break_key()
 {
     if (found.break_key_held) {
-        asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
-                     :
-                     : "a"(0x251B), "c"(found.break_key_segment), "d"(found.break_key_offset)
-                     : "memory");
+        set_interrupt_vector(0x1B, found.break_key);
     }
 }
 
