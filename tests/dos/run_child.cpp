@@ -1,4 +1,5 @@
-// DOS's EXEC (4B00h) of BST.COM for the helpers of the DOS suite.
+// DOS's EXEC (4B00h, or 4B01h to load only) of BST.COM for the helpers of
+// the DOS suite.
 #include "run_child.h"
 
 #include <cstdint>
@@ -8,11 +9,13 @@
 extern "C" {
 extern const char bst_paragraphs_needed[];
 std::uint8_t bst_child_end_reason = 0;
-int run_child(const char* path, const void* parameters);
+int run_child(const char* path, void* parameters, const void* start_loaded);
 }
 
 // EXEC may change every register, the stack's too: they are put back from
-// the code segment, which is the program's one segment.
+// the code segment, which is the program's one segment.  After 4B01h, DOS
+// comes back after the int 21h of the load a second time, once the child
+// has ended: run_child_loaded tells.
 asm(R"(
     .text
     .globl run_child
@@ -23,8 +26,13 @@ run_child:
     pushl %edi
     movl 20(%esp), %edx
     movl 24(%esp), %ebx
-    movl %esp, %cs:run_child_stack
+    movb $0, %cs:run_child_loaded
     movw $0x4b00, %ax
+    cmpl $0, 28(%esp)
+    je run_child_exec
+    movb $0x01, %al
+run_child_exec:
+    movl %esp, %cs:run_child_stack
     int $0x21
     movw %cs, %cx
     movw %cx, %ss
@@ -33,6 +41,15 @@ run_child:
     movw %cx, %es
     movl $-1, %eax
     jc run_child_done
+    movl 28(%esp), %eax
+    testl %eax, %eax
+    jz run_child_ended
+    cmpb $0, %cs:run_child_loaded
+    jne run_child_ended
+    movb $1, %cs:run_child_loaded
+    movl 24(%esp), %ebx
+    jmpw *%ax
+run_child_ended:
     movb $0x4d, %ah
     int $0x21
     movb %ah, %cs:bst_child_end_reason
@@ -45,12 +62,15 @@ run_child_done:
     retl
 run_child_stack:
     .long 0
+run_child_loaded:
+    .byte 0
 )");
 
 namespace {
 
 // EXEC's parameter block: the environment (0: the parent's), then far
-// pointers to the command tail and the two file control blocks.
+// pointers to the command tail and the two file control blocks; 4B01h then
+// fills in the child's SS:SP and CS:IP.
 struct exec_parameters {
     std::uint16_t environment;
     std::uint16_t tail_offset;
@@ -59,6 +79,10 @@ struct exec_parameters {
     std::uint16_t fcb1_segment;
     std::uint16_t fcb2_offset;
     std::uint16_t fcb2_segment;
+    std::uint16_t stack_pointer;
+    std::uint16_t stack_segment;
+    std::uint16_t instruction_pointer;
+    std::uint16_t code_segment;
 };
 
 std::uint16_t program_segment()
@@ -79,13 +103,13 @@ void release_memory()
     (void)call_dos(shrink);
 }
 
-int run_bst()
+int run_bst(const void* start_loaded)
 {
     release_memory();
     const std::uint16_t segment = program_segment();
     // The prefix's own (empty) control blocks at 5Ch and 6Ch.
-    const exec_parameters parameters{0, offset_of(empty_tail), segment, 0x5C, segment, 0x6C, segment};
-    return run_child("BST.COM", &parameters);
+    exec_parameters parameters{0, offset_of(empty_tail), segment, 0x5C, segment, 0x6C, segment, 0, 0, 0, 0};
+    return run_child("BST.COM", &parameters, start_loaded);
 }
 
 int child_end_reason()

@@ -7,8 +7,12 @@
 void release_memory();
 
 // Runs BST.COM from the current directory (releasing memory first);
-// returns its exit status, or -1 when DOS could not run it.
-int run_bst();
+// returns its exit status, or -1 when DOS could not run it.  With
+// start_loaded, DOS only loads it (4B01h), and the code there is jumped to,
+// with BX at EXEC's parameter block, to start it: the block then holds the
+// child's SS:SP (at 0Eh) and CS:IP (at 12h).  The child ends as any child,
+// back in run_bst.
+int run_bst(const void* start_loaded = nullptr);
 
 // How the child that run_bst ran ended, as DOS tells (4Dh, AH): 0 by
 // itself, 1 for a break, 2 for a critical error, 3 resident.
