@@ -9,7 +9,8 @@
 
 extern "C" {
 extern const char bst_image_end[];
-void break_key_install();
+extern const char break_key_handler[];
+extern far_address break_key_original;
 }
 
 // The int 09h handler, plain 16-bit code: the BIOS's handler first, then a
@@ -44,29 +45,15 @@ break_key_done:
     popw %bx
     popw %ax
     iretw
+    .globl break_key_original
 break_key_original:
     .word 0, 0
     .code16gcc
-
-    .globl break_key_install
-break_key_install:
-    pushl %ebx
-    pushw %es
-    movw $0x3509, %ax
-    int $0x21
-    movw %bx, %cs:break_key_original
-    movw %es, %cs:break_key_original + 2
-    popw %es
-    movw $0x2509, %ax
-    movw $break_key_handler, %dx
-    int $0x21
-    popl %ebx
-    retl
 )");
 
 int main()
 {
-    break_key_install();
+    (void)hook_interrupt(0x09, break_key_handler, break_key_original);
     // Keeps the program segment prefix and the image, handler included.
     const auto paragraphs = static_cast<std::uint16_t>((offset_of(bst_image_end) + 15) / 16);
     dos_registers registers{0x3100, 0, 0, paragraphs};

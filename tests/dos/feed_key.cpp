@@ -17,7 +17,8 @@ extern const char bst_image_end[];
 // AX of the answer, and CX for the key left behind (CL = 0: none).
 extern std::uint16_t feed_key_answer;
 extern std::uint16_t feed_key_trail;
-void feed_key_install();
+extern const char feed_key_handler[];
+extern far_address feed_key_original;
 }
 
 // The handler is plain 16-bit code, as interrupt handlers run; it keeps the
@@ -55,27 +56,12 @@ feed_key_chain:
     ljmpw *%cs:feed_key_original
 feed_key_original:
     .word 0, 0
-    .globl feed_key_answer, feed_key_trail
+    .globl feed_key_original, feed_key_answer, feed_key_trail
 feed_key_answer:
     .word 0x1C0D
 feed_key_trail:
     .word 0
     .code16gcc
-
-    .globl feed_key_install
-feed_key_install:
-    pushl %ebx
-    pushw %es
-    movw $0x3516, %ax
-    int $0x21
-    movw %bx, %cs:feed_key_original
-    movw %es, %cs:feed_key_original + 2
-    popw %es
-    movw $0x2516, %ax
-    movw $feed_key_handler, %dx
-    int $0x21
-    popl %ebx
-    retl
 )");
 
 int main()
@@ -87,7 +73,7 @@ int main()
         feed_key_answer = 0x00D6;
         feed_key_trail = 0x00D0;
     }
-    feed_key_install();
+    (void)hook_interrupt(0x16, feed_key_handler, feed_key_original);
     // Keeps the program segment prefix and the image, handler included.
     const auto paragraphs = static_cast<std::uint16_t>((offset_of(bst_image_end) + 15) / 16);
     dos_registers registers{0x3100, 0, 0, paragraphs};

@@ -14,7 +14,10 @@
 
 extern "C" {
 extern const char bst_image_end[];
-void mark_install();
+extern const char mark_dos_handler[];
+extern const char mark_key_handler[];
+extern far_address mark_dos_original;
+extern far_address mark_key_original;
 }
 
 // Plain 16-bit code, as interrupt handlers run: each writes its mark, then
@@ -51,33 +54,12 @@ mark_key_ready:
     popw %ax
 mark_key_chain:
     ljmpw *%cs:mark_key_original
+    .globl mark_dos_original, mark_key_original
 mark_dos_original:
     .word 0, 0
 mark_key_original:
     .word 0, 0
     .code16gcc
-
-    .globl mark_install
-mark_install:
-    pushl %ebx
-    pushw %es
-    movw $0x3521, %ax
-    int $0x21
-    movw %bx, %cs:mark_dos_original
-    movw %es, %cs:mark_dos_original + 2
-    movw $0x3516, %ax
-    int $0x21
-    movw %bx, %cs:mark_key_original
-    movw %es, %cs:mark_key_original + 2
-    popw %es
-    movw $0x2521, %ax
-    movw $mark_dos_handler, %dx
-    int $0x21
-    movw $0x2516, %ax
-    movw $mark_key_handler, %dx
-    int $0x21
-    popl %ebx
-    retl
 )");
 
 int main()
@@ -92,7 +74,8 @@ int main()
         asm volatile("outb %%al, $0xE9" : : "a"(static_cast<std::uint8_t>(mark)));
         return 0;
     }
-    mark_install();
+    (void)hook_interrupt(0x21, mark_dos_handler, mark_dos_original);
+    (void)hook_interrupt(0x16, mark_key_handler, mark_key_original);
     // Keeps the program segment prefix and the image, handlers included.
     const auto paragraphs = static_cast<std::uint16_t>((offset_of(bst_image_end) + 15) / 16);
     dos_registers registers{0x3100, 0, 0, paragraphs};
