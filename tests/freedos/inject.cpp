@@ -27,7 +27,7 @@
 extern "C" {
 extern const char inject_dos_handler[];
 extern const char inject_end_program[];
-extern std::uint16_t inject_dos_original[2];
+extern far_address inject_dos_original;
 extern std::uint8_t inject_function;
 extern std::uint16_t inject_handle;
 extern std::uint16_t inject_countdown;
@@ -192,19 +192,6 @@ void set_vector(std::uint8_t number, std::uint16_t offset)
     (void)call_dos(registers);
 }
 
-void set_vector_far(std::uint8_t number, const std::uint16_t far_pointer[2])
-{
-    std::uint16_t ax = static_cast<std::uint16_t>(0x2500 | number);
-    asm volatile(
-        "pushw %%ds\n\t"
-        "movw %2, %%ds\n\t"
-        "int $0x21\n\t"
-        "popw %%ds"
-        : "+a"(ax)
-        : "d"(far_pointer[0]), "r"(far_pointer[1])
-        : "memory");
-}
-
 }  // namespace
 
 int main()
@@ -232,24 +219,11 @@ int main()
     inject_next_key = offset_of(inject_keys);
     inject_keys_end = static_cast<std::uint16_t>(offset_of(inject_keys) + 2 * count);
 
-    // The vector is put back before this program ends; DOS puts back int 23h.
-    std::uint16_t ax = 0x3521;
-    std::uint16_t offset = 0;
-    std::uint16_t segment = 0;
-    asm volatile(
-        "pushw %%es\n\t"
-        "int $0x21\n\t"
-        "movw %%es, %2\n\t"
-        "popw %%es"
-        : "+a"(ax), "=b"(offset), "=r"(segment)
-        :
-        : "memory");
-    inject_dos_original[0] = offset;
-    inject_dos_original[1] = segment;
+    // int 21h is put back before this program ends; DOS puts back int 23h.
     set_vector(0x23, offset_of(inject_end_program));
-    set_vector(0x21, offset_of(inject_dos_handler));
+    (void)hook_interrupt(0x21, inject_dos_handler, inject_dos_original);
     const int status = run_bst();
-    set_vector_far(0x21, inject_dos_original);
+    set_interrupt_vector(0x21, inject_dos_original);
     if (status < 0) {
         return 255;
     }
