@@ -109,9 +109,11 @@ const char* output_error_reason()
 
 void write_error_line(const char* text, std::size_t size)
 {
-    // One write, so that the line cannot be split by another writer.
-    char line[message_capacity + 1];
-    const int length = std::snprintf(line, sizeof line, "%.*s\n", static_cast<int>(size), text);
+    // One write, so that the line cannot be split by another writer; room
+    // for the text, its line end and snprintf's terminating zero.
+    char line[message_capacity + 2];
+    const std::size_t kept = std::min(size, message_capacity);
+    const int length = std::snprintf(line, sizeof line, "%.*s\n", static_cast<int>(kept), text);
     if (length > 0) {
         (void)write_all(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
     }
