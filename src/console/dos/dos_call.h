@@ -58,6 +58,14 @@ inline void set_interrupt_vector(std::uint8_t number, far_address handler)
                  : "memory");
 }
 
+// Points interrupt `number` at `handler`, in the program's segment (25h);
+// false when DOS refuses.
+inline bool point_interrupt_at(std::uint8_t number, const void* handler)
+{
+    dos_registers point{static_cast<std::uint16_t>(0x2500 | number), 0, 0, offset_of(handler)};
+    return call_dos(point);
+}
+
 // Keeps the vector of interrupt `number` in `original`, then points it at
 // `handler`, in the program's segment: in that order, so that a handler
 // that goes on to the one it replaced never runs before it knows where
@@ -65,8 +73,7 @@ inline void set_interrupt_vector(std::uint8_t number, far_address handler)
 inline bool hook_interrupt(std::uint8_t number, const void* handler, far_address& original)
 {
     original = interrupt_vector(number);
-    dos_registers hook{static_cast<std::uint16_t>(0x2500 | number), 0, 0, offset_of(handler)};
-    return call_dos(hook);
+    return point_interrupt_at(number, handler);
 }
 
 // Calls int 16h with AH = function; returns AX.  For the functions that
@@ -93,6 +100,19 @@ inline std::uint16_t device_information(std::uint16_t handle)
 constexpr std::uint16_t is_console_input = 0x01;
 constexpr std::uint16_t is_console_output = 0x02;
 constexpr std::uint16_t is_device = 0x80;
+
+// The standard handles.
+constexpr std::uint16_t input_handle = 0;
+constexpr std::uint16_t output_handle = 1;
+constexpr std::uint16_t error_handle = 2;
+
+// The device information of a handle that is the console's input or output
+// (role: is_console_input or is_console_output), or 0 for anything else.
+inline std::uint16_t console_information(std::uint16_t handle, std::uint16_t role)
+{
+    const std::uint16_t information = device_information(handle);
+    return (information & (is_device | role)) == (is_device | role) ? information : 0;
+}
 
 // Bit 7 of the BIOS data byte at 0040:0071, which the BIOS sets whenever
 // Ctrl-Break is pressed and nothing but DOS clears: where a DOS never looks

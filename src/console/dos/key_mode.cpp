@@ -80,6 +80,7 @@ std::uint16_t bios_keyboard_flags()
 struct found_state {
     bool console_raw_set;
     std::uint16_t console_information;
+    bool break_turned_off;
     std::uint8_t break_state;
     bool bios_break;
     bool break_key_held;
@@ -122,20 +123,19 @@ bool begin_key_wait()
     }
     // The handler first: a break that DOS takes during the changes below
     // must not end the program with them half made.
-    dos_registers note{0x2523, 0, 0, offset_of(bst_note_ctrl_c)};
-    (void)call_dos(note);
+    (void)point_interrupt_at(0x23, bst_note_ctrl_c);
     found.bios_break = exchange_bios_break(false);
-    const std::uint16_t information = device_information(1);
-    if ((information & (is_device | is_console_output)) == (is_device | is_console_output)) {
+    const std::uint16_t information = console_information(output_handle, is_console_output);
+    if (information != 0) {
         // DH must be 0 for 4401h.
         found.console_information = information & 0xFF;
-        dos_registers raw{0x4401, 1, 0, static_cast<std::uint16_t>(found.console_information | raw_mode)};
+        dos_registers raw{0x4401, output_handle, 0, static_cast<std::uint16_t>(found.console_information | raw_mode)};
         found.console_raw_set = call_dos(raw);
         dos_registers state{0x3300, 0, 0, 0};
         (void)call_dos(state);
         found.break_state = static_cast<std::uint8_t>(state.dx);
         dos_registers off{0x3301, 0, 0, 0};
-        (void)call_dos(off);
+        found.break_turned_off = call_dos(off);
         hold_break_key();
     }
     drop_waiting_keys();
@@ -161,10 +161,10 @@ int wait_for_key()
     // wait at the next call.
     (void)exchange_bios_break(found.bios_break);
     if (found.console_raw_set) {
-        dos_registers cooked{0x4401, 1, 0, found.console_information};
+        dos_registers cooked{0x4401, output_handle, 0, found.console_information};
         (void)call_dos(cooked);
     }
-    if (found.console_information != 0) {
+    if (found.break_turned_off) {
         dos_registers state{0x3301, 0, 0, found.break_state};
         (void)call_dos(state);
     }

@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr std::uint16_t input_handle = 0;
-constexpr std::uint16_t output_handle = 1;
-constexpr std::uint16_t error_handle = 2;
-
 // One call moves at most this many bytes (CX is 16 bits).
 constexpr std::size_t largest_transfer = 0x8000;
 
@@ -70,8 +66,7 @@ constexpr error_reason error_reasons[] = {
 
 bool stdout_is_console()
 {
-    const std::uint16_t information = device_information(output_handle);
-    return (information & (is_device | is_console_output)) == (is_device | is_console_output);
+    return console_information(output_handle, is_console_output) != 0;
 }
 
 bool show_on_console(const char* gb2312, std::size_t size)
@@ -106,8 +101,7 @@ void write_error_line(const char* text, std::size_t size)
 std::size_t read_stdin(unsigned char* buffer, std::size_t size)
 {
     // From the console, DOS reads a line with its own editing and echo.
-    const std::uint16_t information = device_information(input_handle);
-    const bool from_console = (information & (is_device | is_console_input)) == (is_device | is_console_input);
+    const bool from_console = console_information(input_handle, is_console_input) != 0;
     // A Ctrl-Break from before the read is DOS's to take, and stays set.
     const bool earlier_break = from_console && exchange_bios_break(false);
     const std::size_t chunk = size < largest_transfer ? size : largest_transfer;
