@@ -6,6 +6,7 @@
 // turns it off and leaves it so is seen.
 #include <cstdint>
 
+#include "command_tail.h"
 #include "console/dos/dos_call.h"
 
 namespace {
@@ -32,10 +33,7 @@ void vector(std::uint8_t number)
 
 int main()
 {
-    // The length of the command tail, at 80h in the program segment prefix.
-    std::uint16_t tail_length = 0;
-    asm("movzbw 0x80, %0" : "=r"(tail_length));
-    if (tail_length != 0) {
+    if (first_argument_character() != 0) {
         dos_registers on{0x3301, 0, 0, 1};
         (void)call_dos(on);
     }

@@ -9,6 +9,7 @@
 // Exits with BST.COM's status, or 255 when it could not be run.
 #include <cstdint>
 
+#include "command_tail.h"
 #include "console/dos/dos_call.h"
 #include "run_child.h"
 
@@ -80,9 +81,7 @@ old_cpu_start:
 
 int main()
 {
-    // The first byte of the command tail, after its blank, at 82h.
-    std::uint16_t processor = 0;
-    asm("movzbw 0x82, %0" : "=r"(processor));
+    const char processor = first_argument_character();
     if (processor == '8') {
         old_cpu_or = 0xF000;
     } else if (processor == '2') {

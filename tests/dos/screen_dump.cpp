@@ -4,6 +4,7 @@
 // B800:0000, to standard output: each row as its bytes, then CR LF.
 #include <cstdint>
 
+#include "command_tail.h"
 #include "console/dos/dos_call.h"
 
 namespace {
@@ -36,18 +37,7 @@ char row[82];
 
 int main()
 {
-    // The command tail, its length at 80h in the program segment prefix and
-    // its text from 81h.  Blanks alone are no argument: FreeCOM leaves one
-    // where it took out a redirection.
-    std::uint16_t tail_length = 0;
-    asm("movzbw 0x80, %0" : "=r"(tail_length));
-    bool argument = false;
-    for (std::uint16_t i = 0; i < tail_length; ++i) {
-        std::uint16_t c = 0;
-        asm("movzbw 0x81(%1), %0" : "=r"(c) : "r"(static_cast<std::uint32_t>(i)));
-        argument = argument || (c != ' ' && c != '\t');
-    }
-    if (argument) {
+    if (first_argument_character() != 0) {
         set_fifty_rows();
         return 0;
     }

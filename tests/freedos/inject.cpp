@@ -21,6 +21,7 @@
 // arguments are wrong.
 #include <cstdint>
 
+#include "../dos/command_tail.h"
 #include "../dos/run_child.h"
 #include "console/dos/dos_call.h"
 
@@ -122,20 +123,6 @@ namespace {
 
 char command_tail[128];
 
-// Copies the command tail (its length at 80h of the program segment prefix,
-// its text from 81h) into command_tail; returns its length.
-std::uint16_t read_command_tail()
-{
-    std::uint16_t length = 0;
-    asm("movzbw 0x80, %0" : "=r"(length));
-    for (std::uint16_t i = 0; i < length && i < sizeof command_tail; ++i) {
-        std::uint16_t c = 0;
-        asm("movzbw 0x81(%1), %0" : "=r"(c) : "r"(static_cast<std::uint32_t>(i)));
-        command_tail[i] = static_cast<char>(c);
-    }
-    return length < sizeof command_tail ? length : sizeof command_tail;
-}
-
 struct tail_reader {
     const char* next;
     const char* end;
@@ -185,18 +172,11 @@ std::uint16_t key_of(char c)
     }
 }
 
-// 25h: sets interrupt vector AL to DS:DX, the program's own segment.
-void set_vector(std::uint8_t number, std::uint16_t offset)
-{
-    dos_registers registers{static_cast<std::uint16_t>(0x2500 | number), 0, 0, offset};
-    (void)call_dos(registers);
-}
-
 }  // namespace
 
 int main()
 {
-    const std::uint16_t tail_length = read_command_tail();
+    const std::uint16_t tail_length = read_command_tail(command_tail, sizeof command_tail);
     tail_reader tail{command_tail, command_tail + tail_length};
     std::uint16_t function = 0;
     if (!read_number(tail, 16, function) || !read_number(tail, 10, inject_handle) ||
@@ -220,7 +200,7 @@ int main()
     inject_keys_end = static_cast<std::uint16_t>(offset_of(inject_keys) + 2 * count);
 
     // int 21h is put back before this program ends; DOS puts back int 23h.
-    set_vector(0x23, offset_of(inject_end_program));
+    (void)point_interrupt_at(0x23, inject_end_program);
     (void)hook_interrupt(0x21, inject_dos_handler, inject_dos_original);
     const int status = run_bst();
     set_interrupt_vector(0x21, inject_dos_original);

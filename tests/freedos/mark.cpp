@@ -10,6 +10,7 @@
 //   MARK c   writes the character c, a point in the batch file
 #include <cstdint>
 
+#include "../dos/command_tail.h"
 #include "console/dos/dos_call.h"
 
 extern "C" {
@@ -64,13 +65,9 @@ mark_key_original:
 
 int main()
 {
-    // The command tail: its length at 80h of the program segment prefix,
-    // the text from 81h, after a blank.
-    std::uint16_t tail_length = 0;
-    std::uint16_t mark = 0;
-    asm("movzbw 0x80, %0" : "=r"(tail_length));
-    asm("movzbw 0x82, %0" : "=r"(mark));
-    if (tail_length != 0) {
+    // MARK X writes X; MARK alone stays resident.
+    const char mark = first_argument_character();
+    if (mark != 0) {
         asm volatile("outb %%al, $0xE9" : : "a"(static_cast<std::uint8_t>(mark)));
         return 0;
     }
