@@ -56,8 +56,8 @@ qemu_dir=""
 marks_read=0
 
 # C: is one FAT16 partition of 16065 sectors of 512 bytes, one sector a
-# cluster, 2048 entries in its root directory (a batch may make a thousand
-# files there), from sector 63 (cylinder 0, head 1) to the end of cylinder 15 of
+# cluster, 1024 entries in its root directory (64 sectors; a batch may make
+# hundreds of files there), from sector 63 (cylinder 0, head 1) to the end of cylinder 15 of
 # a disk of 16 heads and 63 sectors a track.
 disk_sectors=16128
 partition_start=63
