@@ -1,0 +1,22 @@
+# clang-tidy on one console's sources, which scripts/check-static leaves
+# out, with the compile commands of that console's own build.  Sourced by
+# the scripts of the other consoles.
+
+# tidy_sources LABEL DATABASE_DIR PATH_PATTERN [CLANG_TIDY_ARGUMENTS...]:
+# every .cpp under src/ and tests/ whose path matches PATH_PATTERN (find's
+# -path), on every core; fails on any finding.
+tidy_sources() {
+    local label=$1 database=$2 pattern=$3 sources
+    shift 3
+    mapfile -t sources < <(find src tests -path "$pattern" -name '*.cpp' | sort)
+    echo "== clang-tidy on the $label (${#sources[@]} files)"
+    printf '%s\0' "${sources[@]}" |
+        xargs -0 -n 1 -P "$(nproc)" clang-tidy -p "$database" --quiet "$@" 2>/dev/null
+}
+
+# dos_tidy_database BUILD: the DOS build's compile commands in BUILD/tidy,
+# less the one flag that only GCC knows (clang knows -m16).
+dos_tidy_database() {
+    mkdir -p "$1/tidy"
+    sed 's/ -fno-tree-loop-distribute-patterns//' "$1/compile_commands.json" >"$1/tidy/compile_commands.json"
+}
