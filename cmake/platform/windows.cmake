@@ -5,5 +5,8 @@ set(bst_tests tests/windows)
 set(bst_packaging ${PROJECT_SOURCE_DIR}/cmake/package-windows.cmake)
 
 # The C and C++ runtimes go into each .exe: nothing to ship beside it, and
-# wine finds no DLL missing.
-add_link_options(-static)
+# wine finds no DLL missing.  A flag of mingw-w64's, as it was before the
+# platform had a file of its own.
+if(MINGW)
+  add_link_options(-static)
+endif()
