@@ -1,15 +1,28 @@
 # The web package: `cpack -G ZIP` in the web build tree makes
 # bst-VERSION-web.zip:
-#   bst/                    the page's folder: open bst/index.html, or serve it
-#   README.txt              how to open or serve it
-#   LICENSE.txt             bst's licence
-#   LICENSE-xterm.js.txt    the licence of xterm.js, which the folder holds
-configure_file(${PROJECT_SOURCE_DIR}/cmake/web/README.txt.in ${PROJECT_BINARY_DIR}/web-package/README.txt @ONLY)
+#   bst/                          the page's folder: open bst/index.html, or serve it
+#   README.txt                    how to open or serve it, in English and Chinese
+#   LICENSE.txt                   bst's licence
+#   LICENSE-xterm.js.txt          the licences of xterm.js and of its fit
+#   LICENSE-xterm-addon-fit.txt   add-on, which terminal.js in the folder holds
+# Two builds of one release give the same bytes: cmake/web/repack-zip.cmake
+# packs the zip in a fixed order, every file dated as package-time.cmake says.
+set(web_sources ${PROJECT_SOURCE_DIR}/cmake/web)
+set(web_files ${PROJECT_BINARY_DIR}/web-package)
 
-install(DIRECTORY ${bst_page_dir}/ DESTINATION bst)
-install(FILES ${PROJECT_BINARY_DIR}/web-package/README.txt DESTINATION .)
+include(${PROJECT_SOURCE_DIR}/cmake/release.cmake)
+
+# CR LF, as Notepad shows it, and a byte order mark in the source, by which
+# Notepad and browsers tell UTF-8 from the local code page (GBK in China).
+configure_file(${web_sources}/README.txt.in ${web_files}/README.txt @ONLY NEWLINE_STYLE CRLF)
+
+get_property(page_files GLOBAL PROPERTY bst_page_files)
+install(FILES ${bst_page_dir}/bst.js ${page_files} DESTINATION bst)
+install(FILES ${web_files}/README.txt DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/node_modules/@xterm/xterm/LICENSE DESTINATION . RENAME LICENSE-xterm.js.txt)
+install(FILES ${PROJECT_SOURCE_DIR}/node_modules/@xterm/addon-fit/LICENSE DESTINATION .
+        RENAME LICENSE-xterm-addon-fit.txt)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME bst)
@@ -17,5 +30,6 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_SYSTEM_NAME web)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES OFF)
+set(CPACK_POST_BUILD_SCRIPTS ${web_sources}/repack-zip.cmake)
 
 include(CPack)
