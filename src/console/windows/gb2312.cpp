@@ -1,4 +1,6 @@
-// GB2312 through code page 936; what GBK adds to GB2312 is kept out here.
+// GB2312 through code page 936.  What GBK adds to GB2312 is kept out of the
+// key codes; typed text for the number read keeps it, as only ASCII counts
+// there.
 #include "gb2312.h"
 
 #include <windows.h>
@@ -74,4 +76,14 @@ int gb2312_lead_byte_of(wchar_t character)
         return 0;
     }
     return static_cast<int>(lead);
+}
+
+std::size_t typed_to_gbk(const wchar_t* typed, std::size_t count, unsigned char* out, std::size_t size)
+{
+    if (count == 0) {
+        return 0;
+    }
+    const int bytes = WideCharToMultiByte(gbk_code_page, WC_NO_BEST_FIT_CHARS, typed, static_cast<int>(count),
+                                          reinterpret_cast<char*>(out), static_cast<int>(size), nullptr, nullptr);
+    return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
 }

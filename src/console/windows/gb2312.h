@@ -13,3 +13,10 @@ std::size_t gb2312_to_utf16(const char* gb2312, std::size_t size, wchar_t* out, 
 // where GB2312 lacks it (GBK's own characters, the private use area, and
 // anything outside the Basic Multilingual Plane, which comes as surrogates).
 int gb2312_lead_byte_of(wchar_t character);
+
+// Converts text typed at the console to the bytes the number read takes:
+// ASCII as it is, the rest as code page 936 holds it, and what it lacks as
+// '?'.  Only exact matches: no "best fit", which would type `²` as 2 and a
+// soft hyphen as a minus sign.  Returns how many bytes it wrote into out,
+// which has room for size; 0 if they do not fit.
+std::size_t typed_to_gbk(const wchar_t* typed, std::size_t count, unsigned char* out, std::size_t size);

@@ -61,8 +61,9 @@ DWORD write_all(HANDLE handle, const char* bytes, std::size_t size)
 }
 
 // Typing into a console gives characters, not bytes.  The number read wants
-// bytes: ASCII as it is and the rest in GB2312, as a GB2312 terminal sends
-// them; none of those bytes is a digit or white space.
+// bytes: ASCII as it is and the rest in code page 936, as a GBK terminal
+// sends them.  None of those bytes is a digit, a sign or white space: the
+// conversion takes no best fit, which would make `²` a 2.
 std::size_t read_console(HANDLE console, unsigned char* buffer, std::size_t size)
 {
     wchar_t typed[1024];
@@ -72,9 +73,7 @@ std::size_t read_console(HANDLE console, unsigned char* buffer, std::size_t size
     if (ReadConsoleW(console, typed, room, &count, nullptr) == FALSE || count == 0) {
         return 0;
     }
-    const int bytes = WideCharToMultiByte(936, 0, typed, static_cast<int>(count), reinterpret_cast<char*>(buffer),
-                                          static_cast<int>(size), nullptr, nullptr);
-    return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
+    return typed_to_gbk(typed, count, buffer, size);
 }
 
 }  // namespace
