@@ -4,7 +4,7 @@
 // standard input; the key wait and the status it gives.  Once standard
 // output has failed for good, nothing more is written to it: the reason is
 // reported once, and the exit status says so where no key is read.
-#include "console.h"
+#include "../console.h"
 
 #include "backend.h"
 #include "decimal_reader.h"
