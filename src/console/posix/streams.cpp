@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "../backend.h"
@@ -26,11 +27,10 @@ int output_error = 0;
 
 // A parent may hand over a descriptor with O_NONBLOCK set; EAGAIN then
 // means "not yet", never "no more".  Returns false when it cannot wait.
-// ppoll, which the key wait needs anyway: one import fewer for the loader.
 bool wait_until_ready(int fd, short events)
 {
     pollfd ready{fd, events, 0};
-    while (ppoll(&ready, 1, nullptr, nullptr) < 0) {
+    while (poll(&ready, 1, -1) < 0) {
         if (errno != EINTR) {
             return false;
         }
@@ -109,12 +109,14 @@ const char* output_error_reason()
 
 void write_error_line(const char* text, std::size_t size)
 {
-    // One write, so that the line cannot be split by another writer.
-    char line[message_capacity + 1];
+    // One write, so that the line cannot be split by another writer; room
+    // for the text, its line end and snprintf's terminating zero.
+    char line[message_capacity + 2];
     const std::size_t kept = std::min(size, message_capacity);
-    std::copy(text, text + kept, line);
-    line[kept] = '\n';
-    (void)write_all(STDERR_FILENO, line, kept + 1);
+    const int length = std::snprintf(line, sizeof line, "%.*s\n", static_cast<int>(kept), text);
+    if (length > 0) {
+        (void)write_all(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
+    }
 }
 
 std::size_t read_stdin(unsigned char* buffer, std::size_t size)
