@@ -1,5 +1,6 @@
 # The check every script in scripts/ makes before it starts: are the tools
-# it needs there?  Sourced, it provides require_tools.
+# it needs there?  Sourced, it provides require_tools, and test_jobs and
+# build_jobs, how many jobs to run at once (at the end).
 #
 # require_tools TOOL...: returns quietly when every TOOL is there.  Otherwise
 # it names each missing one with the Debian package that provides it, in the
@@ -96,4 +97,18 @@ require_tools() {
         printf '%s: nothing was run\n' "$script" >&2
         exit 1
     fi
+}
+
+# On a machine that others share, a user sets how much runs at once as
+# CMake's own tools take it.  `cmake --build` reads CMAKE_BUILD_PARALLEL_LEVEL
+# itself; what a script runs beside it takes the same, and ctest takes
+# CTEST_PARALLEL_LEVEL, which a -j given would override.  Unset or empty:
+# one job per core.
+test_jobs() {
+    echo "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+}
+
+# For clang-tidy and cppcheck, which do a build's kind of work.
+build_jobs() {
+    echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 }

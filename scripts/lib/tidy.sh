@@ -4,14 +4,15 @@
 
 # tidy_sources LABEL DATABASE_DIR PATH_PATTERN [CLANG_TIDY_ARGUMENTS...]:
 # every .cpp under src/ and tests/ whose path matches PATH_PATTERN (find's
-# -path), on every core; fails on any finding.
+# -path), one per core or as CMAKE_BUILD_PARALLEL_LEVEL says; fails on any
+# finding.
 tidy_sources() {
     local label=$1 database=$2 pattern=$3 sources
     shift 3
     mapfile -t sources < <(find src tests -path "$pattern" -name '*.cpp' | sort)
     echo "== clang-tidy on the $label (${#sources[@]} files)"
     printf '%s\0' "${sources[@]}" |
-        xargs -0 -n 1 -P "$(nproc)" clang-tidy -p "$database" --quiet "$@" 2>/dev/null
+        xargs -0 -n 1 -P "$(build_jobs)" clang-tidy -p "$database" --quiet "$@" 2>/dev/null
 }
 
 # dos_tidy_database BUILD: the DOS build's compile commands in BUILD/tidy,

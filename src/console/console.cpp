@@ -4,7 +4,7 @@
 // standard input; the key wait and the status it gives.  Once standard
 // output has failed for good, nothing more is written to it: the reason is
 // reported once, and the exit status says so where no key is read.
-#include "console.h"
+#include "../console.h"
 
 #include "backend.h"
 #include "decimal_reader.h"
@@ -17,6 +17,8 @@ destination stdout_is = destination::undecided;
 bool output_failed = false;
 bool key_can_be_read = false;
 
+// Messages bound for a file or a pipe are formatted straight into the
+// buffer, at its end: no copy, and no memcpy to look up at start-up.
 char pending[4096];
 std::size_t pending_size = 0;
 
@@ -77,18 +79,18 @@ void console_print(const char* format, std::int16_t value)
     if (stdout_is == destination::undecided) {
         stdout_is = stdout_is_console() ? destination::console : destination::file;
     }
-    char message[message_capacity];
-    const std::size_t size = format_message(format, value, message);
     if (stdout_is == destination::console) {
+        char message[message_capacity];
+        const std::size_t size = format_message(format, value, message);
         note_written(show_on_console(message, size));
         return;
     }
-    if (pending_size + size > sizeof pending) {
+    if (pending_size + message_capacity > sizeof pending) {
         flush_output();
     }
-    for (std::size_t i = 0; i < size; ++i) {
-        pending[pending_size++] = message[i];
-    }
+    // The free end of the buffer, room for the longest message.
+    auto& free_end = *reinterpret_cast<char(*)[message_capacity]>(pending + pending_size);
+    pending_size += format_message(format, value, free_end);
 }
 
 void console_read_number(std::int16_t& value)

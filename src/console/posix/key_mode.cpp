@@ -306,20 +306,21 @@ int next_key_byte(void* /*context*/, int timeout_ms)
 
 bool begin_key_wait()
 {
+    key_fd = open_key_terminal();
+    if (key_fd < 0) {
+        return false;  // no terminal: no signal is caught, the mask stays as it came
+    }
     sigprocmask(SIG_SETMASK, nullptr, &usual_mask);
     sigfillset(&all_signals);
     all_but_terminal_stops = all_signals;
     sigdelset(&all_but_terminal_stops, SIGTTOU);
     sigdelset(&all_but_terminal_stops, SIGTTIN);
-    key_fd = open_key_terminal();
-    if (key_fd >= 0) {
-        catch_signals();
-        if (!enter_key_mode()) {  // settings that cannot be read or changed: no key either
-            if (key_fd != STDIN_FILENO) {
-                close(key_fd);
-            }
-            key_fd = -1;
+    catch_signals();
+    if (!enter_key_mode()) {  // settings that cannot be read or changed: no key either
+        if (key_fd != STDIN_FILENO) {
+            close(key_fd);
         }
+        key_fd = -1;
     }
     sigprocmask(SIG_SETMASK, &usual_mask, nullptr);
     return key_fd >= 0;
