@@ -100,8 +100,16 @@ export async function eachWay(folder, body) {
   }
 }
 
-export async function openPage(browser, url) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1000, height: 800 } });
+// A page in a context of its own: a desktop's window in English unless
+// options (Playwright's context options: a phone's profile, a locale) say
+// otherwise.
+export async function openPage(browser, url, options = {}) {
+  const context = await browser.newContext({
+    acceptDownloads: true,
+    viewport: { width: 1000, height: 800 },
+    locale: 'en-US',
+    ...options,
+  });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
@@ -131,23 +139,26 @@ export async function currentRun(page) {
   return Number(await page.evaluate(() => document.body.dataset.run));
 }
 
-// The terminal's rows, once it has taken in all that was written, without
-// the blanks at their ends and the empty rows below the text.
+// The terminal's lines, once all the page wrote is on its screen: a row
+// wrapped at the terminal's width joined to the next, as the program wrote
+// them, without the blanks at their ends and the empty lines below the
+// text.
 export async function screenRows(page) {
-  const rows = await page.evaluate(
-    () =>
-      new Promise((resolve) => {
-        const terminal = window.bstPage.terminal;
-        terminal.write('', () => {
-          const buffer = terminal.buffer.active;
-          const lines = [];
-          for (let i = 0; i < buffer.length; ++i) {
-            lines.push(buffer.getLine(i).translateToString(true).trimEnd());
-          }
-          resolve(lines);
-        });
-      }),
-  );
+  const rows = await page.evaluate(async () => {
+    await window.bstPage.drawn();
+    const buffer = window.bstPage.terminal.buffer.active;
+    const lines = [];
+    for (let i = 0; i < buffer.length; ++i) {
+      const line = buffer.getLine(i);
+      const text = line.translateToString(true);
+      if (line.isWrapped && lines.length > 0) {
+        lines[lines.length - 1] += text;
+      } else {
+        lines.push(text);
+      }
+    }
+    return lines.map((line) => line.trimEnd());
+  });
   while (rows.length > 0 && rows[rows.length - 1] === '') {
     rows.pop();
   }
