@@ -201,11 +201,7 @@ export async function pressFinalKey(page, key) {
   const run = await currentRun(page);
   await page.focus('.xterm-helper-textarea');
   if (key.text !== undefined) {
-    // As an input method puts it in: composed, then committed.
-    const session = await page.context().newCDPSession(page);
-    await session.send('Input.imeSetComposition', { text: key.text, selectionStart: 1, selectionEnd: 1 });
-    await session.send('Input.insertText', { text: key.text });
-    await session.detach();
+    await inputMethodText(page, key.text);
   } else {
     await page.keyboard.press(key.press);
   }
@@ -216,7 +212,9 @@ export async function pressFinalKey(page, key) {
 // The POSIX build's bytes for the same input, with no terminal to wait on.
 export function posixOutput(posixBst, input) {
   const result = spawnSync('setsid', ['-w', posixBst], { input, maxBuffer: 1 << 24 });
-  if (result.error) {
+  // The program need not read all of a long input: the rest of a pipe's
+  // goes unread.
+  if (result.error && result.error.code !== 'EPIPE') {
     throw result.error;
   }
   return result.stdout;
@@ -243,4 +241,53 @@ export class Problems {
     }
     console.log(summary);
   }
+}
+
+// Puts text on the clipboard and pastes it with keys (Ctrl+V, or
+// Shift+Insert), as a person does; resolves once the page has had the
+// paste, which the browser delivers after the key.
+export async function paste(page, text, keys = 'Control+V') {
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.evaluate((pasted) => navigator.clipboard.writeText(pasted), text);
+  const pasted = page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        document.addEventListener('paste', () => setTimeout(resolve, 0), { once: true, capture: true });
+      }),
+  );
+  await page.keyboard.press(keys);
+  await pasted;
+}
+
+export async function clipboardText(page) {
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  return page.evaluate(() => navigator.clipboard.readText());
+}
+
+// Text from a phone's soft keyboard, as Android puts it in: a keydown with
+// key code 229 (the keyboard says no more), then the text, then the keyup.
+export async function phoneKeyboardText(page, text) {
+  const session = await page.context().newCDPSession(page);
+  const key = { keyCode: 229, windowsVirtualKeyCode: 229, key: 'Unidentified' };
+  await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+  await session.send('Input.insertText', { text });
+  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+  await session.detach();
+  // xterm.js takes the text from its textarea once the keydown's task is
+  // done: a keyboard's next key comes later than that.
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+}
+
+// Text an input method commits: composed, then put in.
+export async function inputMethodText(page, text) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+  await session.send('Input.insertText', { text });
+  await session.detach();
+}
+
+// The run's exit status, once it has ended.
+export async function exitStatus(page, run) {
+  await waitForState(page, 'ended', run);
+  return Number(await page.evaluate(() => document.body.dataset.status));
 }

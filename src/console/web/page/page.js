@@ -524,6 +524,9 @@
       terminal.reset();
       return '\x1b[?45h'; // reverse wraparound, for Backspace (Run.erase)
     });
+    if (!touchScreen) {
+      terminal.focus();
+    }
     saveButton.disabled = false;
     delete document.body.dataset.status;
     if (inputFile === null) {
@@ -603,7 +606,8 @@
     return takesKey(event);
   });
 
-  terminal.onData((data) => {
+  terminal.onData(takeData);
+  function takeData(data) {
     if (run === null) {
       return;
     }
@@ -613,6 +617,21 @@
       run.press(data === '\n' && !fromKeyDown ? '\r' : data);
     } else if (run.mode === 'line' && run.inputFile === null) {
       run.type(data);
+    }
+  }
+
+  // Text put in with no key down and no composition (an emoji picker,
+  // dictation): xterm.js in screen-reader mode leaves it to the page.
+  let keyDown = false;
+  terminal.textarea.addEventListener('keydown', () => {
+    keyDown = true;
+  });
+  terminal.textarea.addEventListener('keyup', () => {
+    keyDown = false;
+  });
+  terminal.textarea.addEventListener('input', (event) => {
+    if (event.inputType === 'insertText' && event.data && !event.isComposing && !keyDown) {
+      takeData(event.data);
     }
   });
 
@@ -638,7 +657,7 @@
     }
   });
 
-  // Within the click: on a phone, the focus that opens the keyboard.
+  // Within the click: on a touch screen too, where it opens the keyboard.
   newRunButton.addEventListener('click', () => {
     startRun(null);
     terminal.focus();
@@ -676,7 +695,4 @@
   };
 
   startRun(null);
-  if (!touchScreen) {
-    terminal.focus();
-  }
 })();
