@@ -18,6 +18,7 @@ import {
   openPage,
   runFromFile,
   screenRows,
+  stepTimeoutMs,
   typeLine,
   waitForState,
 } from './page_driver.mjs';
@@ -43,21 +44,20 @@ const waysOut = [
 // it; the browser is then kept from acting on it (a reload would end the
 // test).
 async function leftToBrowser(page, key) {
-  const seen = page.evaluate(
-    () =>
-      new Promise((resolve) => {
-        window.addEventListener(
-          'keydown',
-          (event) => {
-            resolve(!event.defaultPrevented);
-            event.preventDefault();
-          },
-          { once: true },
-        );
-      }),
-  );
+  await page.evaluate(() => {
+    window.keyLeft = null;
+    window.addEventListener(
+      'keydown',
+      (event) => {
+        window.keyLeft = !event.defaultPrevented;
+        event.preventDefault();
+      },
+      { once: true },
+    );
+  });
   await page.keyboard.press(key);
-  return seen;
+  await page.waitForFunction(() => window.keyLeft !== null, undefined, { polling: 10, timeout: stepTimeoutMs });
+  return page.evaluate(() => window.keyLeft);
 }
 
 async function focused(page) {

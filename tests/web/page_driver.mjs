@@ -249,14 +249,12 @@ export class Problems {
 export async function paste(page, text, keys = 'Control+V') {
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
   await page.evaluate((pasted) => navigator.clipboard.writeText(pasted), text);
-  const pasted = page.evaluate(
-    () =>
-      new Promise((resolve) => {
-        document.addEventListener('paste', () => setTimeout(resolve, 0), { once: true, capture: true });
-      }),
-  );
+  await page.evaluate(() => {
+    window.pasted = false;
+    document.addEventListener('paste', () => setTimeout(() => (window.pasted = true), 0), { once: true, capture: true });
+  });
   await page.keyboard.press(keys);
-  await pasted;
+  await page.waitForFunction(() => window.pasted, undefined, { polling: 10, timeout: stepTimeoutMs });
 }
 
 export async function clipboardText(page) {

@@ -272,6 +272,12 @@
           }
         }
       }
+      // Two cells whose character the mapping tables differ on: the
+      // browser's and Windows' code page 936 (kept above) have U+00B7 and
+      // U+2014 there, glibc's GB2312 U+30FB and U+2015.  Either is the
+      // cell's character.
+      gb2312Leads.set(0x30fb, 0xa1);
+      gb2312Leads.set(0x2015, 0xa1);
     }
     return gb2312Leads.get(codePoint) || 0;
   }
