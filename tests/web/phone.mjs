@@ -57,11 +57,17 @@ function layout() {
   const cellWidth = screen.width / terminal.cols;
   const style = getComputedStyle(document.getElementById('terminal'));
   const inner = box.right - parseFloat(style.borderRightWidth) - parseFloat(style.paddingRight);
+  const innerBottom = box.bottom - parseFloat(style.borderBottomWidth) - parseFloat(style.paddingBottom);
+  const cellHeight = screen.height / terminal.rows;
   return {
     cols: terminal.cols,
     // Within the box, and less than a column unused besides the
-    // scrollbar's room (at most 20 px).
-    fits: screen.right <= inner + 0.5 && inner - screen.right < cellWidth + 20,
+    // scrollbar's room (at most 20 px), less than a row below.
+    fits:
+      screen.right <= inner + 0.5 &&
+      inner - screen.right < cellWidth + 20 &&
+      screen.bottom <= innerBottom + 0.5 &&
+      innerBottom - screen.bottom < cellHeight,
     past: [...document.querySelectorAll('body *')]
       .filter(visible)
       .filter((element) => element.getBoundingClientRect().right > window.innerWidth + 0.5)
