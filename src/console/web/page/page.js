@@ -632,9 +632,11 @@
   terminal.textarea.addEventListener('keydown', () => {
     keyDown = true;
   });
-  terminal.textarea.addEventListener('keyup', () => {
-    keyDown = false;
-  });
+  for (const type of ['keyup', 'blur']) {
+    terminal.textarea.addEventListener(type, () => {
+      keyDown = false;
+    });
+  }
   terminal.textarea.addEventListener('input', (event) => {
     if (event.inputType === 'insertText' && event.data && !event.isComposing && !keyDown) {
       takeData(event.data);
