@@ -602,7 +602,11 @@
   // Whether the data now coming in is from a key pressed (xterm.js sends
   // it while handling the keydown) or is text a keyboard put in.
   let fromKeyDown = false;
+  const inputMethodKey = 229;
   terminal.attachCustomKeyEventHandler((event) => {
+    if (event.keyCode === inputMethodKey) {
+      return false; // what it puts in comes as input (below)
+    }
     if (event.type === 'keydown') {
       fromKeyDown = true;
       queueMicrotask(() => {
@@ -626,20 +630,30 @@
     }
   }
 
-  // Text put in with no key down and no composition (an emoji picker,
-  // dictation): xterm.js in screen-reader mode leaves it to the page.
-  let keyDown = false;
-  terminal.textarea.addEventListener('keydown', () => {
-    keyDown = true;
+  // What a keyboard puts in that xterm.js in screen-reader mode leaves to
+  // the page: text with no key down and no composition (an emoji picker,
+  // dictation), and what follows a keydown of 229, "the input method has
+  // the key" (a phone's keyboard: digits, its Enter as a line break, its
+  // Backspace).  xterm.js would look for the latter in its textarea a task
+  // after the keydown, which may come before the text does.  Text composed
+  // in an input method stays xterm.js's.
+  let keyDown = null; // the key code of the key down, if any
+  terminal.textarea.addEventListener('keydown', (event) => {
+    keyDown = event.keyCode;
   });
   for (const type of ['keyup', 'blur']) {
     terminal.textarea.addEventListener(type, () => {
-      keyDown = false;
+      keyDown = null;
     });
   }
+  const inputs = { insertText: null, insertLineBreak: '\n', deleteContentBackward: '\x7f' };
   terminal.textarea.addEventListener('input', (event) => {
-    if (event.inputType === 'insertText' && event.data && !event.isComposing && !keyDown) {
-      takeData(event.data);
+    if (event.isComposing || !(event.inputType in inputs) || (keyDown !== null && keyDown !== inputMethodKey)) {
+      return;
+    }
+    const data = inputs[event.inputType] ?? event.data;
+    if (data) {
+      takeData(data);
     }
   });
 
