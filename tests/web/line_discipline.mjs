@@ -103,6 +103,12 @@ const atPrompt = [
     shown: `${prompt}6`,
   },
   {
+    name: "a phone keyboard's Backspace",
+    moves: [['phone', '6'], ['phone', 'Backspace'], ['phone', '7'], ['phone', '\n']],
+    input: '7\n',
+    shown: `${prompt}7`,
+  },
+  {
     name: 'a combining mark goes with its base',
     moves: [['type', '2'], ['type', 'e'], ['insert', '\u0301'], ['press', 'Backspace'], ['press', 'Backspace'], ['type', '7'], ['press', 'Enter']],
     input: '7\n',

@@ -264,11 +264,16 @@ export async function clipboardText(page) {
 
 // Text from a phone's soft keyboard, as Android puts it in: a keydown with
 // key code 229 (the keyboard says no more), then the text, then the keyup.
+// Backspace there comes as a keydown of 229 that deletes backward.
 export async function phoneKeyboardText(page, text) {
   const session = await page.context().newCDPSession(page);
   const key = { keyCode: 229, windowsVirtualKeyCode: 229, key: 'Unidentified' };
-  await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
-  await session.send('Input.insertText', { text });
+  if (text === 'Backspace') {
+    await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...key, commands: ['deleteBackward'] });
+  } else {
+    await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+    await session.send('Input.insertText', { text });
+  }
   await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
   await session.detach();
   // xterm.js takes the text from its textarea once the keydown's task is
