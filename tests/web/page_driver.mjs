@@ -100,8 +100,16 @@ export async function eachWay(folder, body) {
   }
 }
 
-export async function openPage(browser, url) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1000, height: 800 } });
+// A page in a context of its own: a desktop's window in English unless
+// options (Playwright's context options: a phone's profile, a locale) say
+// otherwise.
+export async function openPage(browser, url, options = {}) {
+  const context = await browser.newContext({
+    acceptDownloads: true,
+    viewport: { width: 1000, height: 800 },
+    locale: 'en-US',
+    ...options,
+  });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
@@ -131,23 +139,26 @@ export async function currentRun(page) {
   return Number(await page.evaluate(() => document.body.dataset.run));
 }
 
-// The terminal's rows, once it has taken in all that was written, without
-// the blanks at their ends and the empty rows below the text.
+// The terminal's lines, once all the page wrote is on its screen: a row
+// wrapped at the terminal's width joined to the next, as the program wrote
+// them, without the blanks at their ends and the empty lines below the
+// text.
 export async function screenRows(page) {
-  const rows = await page.evaluate(
-    () =>
-      new Promise((resolve) => {
-        const terminal = window.bstPage.terminal;
-        terminal.write('', () => {
-          const buffer = terminal.buffer.active;
-          const lines = [];
-          for (let i = 0; i < buffer.length; ++i) {
-            lines.push(buffer.getLine(i).translateToString(true).trimEnd());
-          }
-          resolve(lines);
-        });
-      }),
-  );
+  const rows = await page.evaluate(async () => {
+    await window.bstPage.drawn();
+    const buffer = window.bstPage.terminal.buffer.active;
+    const lines = [];
+    for (let i = 0; i < buffer.length; ++i) {
+      const line = buffer.getLine(i);
+      const text = line.translateToString(true);
+      if (line.isWrapped && lines.length > 0) {
+        lines[lines.length - 1] += text;
+      } else {
+        lines.push(text);
+      }
+    }
+    return lines.map((line) => line.trimEnd());
+  });
   while (rows.length > 0 && rows[rows.length - 1] === '') {
     rows.pop();
   }
@@ -190,11 +201,7 @@ export async function pressFinalKey(page, key) {
   const run = await currentRun(page);
   await page.focus('.xterm-helper-textarea');
   if (key.text !== undefined) {
-    // As an input method puts it in: composed, then committed.
-    const session = await page.context().newCDPSession(page);
-    await session.send('Input.imeSetComposition', { text: key.text, selectionStart: 1, selectionEnd: 1 });
-    await session.send('Input.insertText', { text: key.text });
-    await session.detach();
+    await inputMethodText(page, key.text);
   } else {
     await page.keyboard.press(key.press);
   }
@@ -205,7 +212,9 @@ export async function pressFinalKey(page, key) {
 // The POSIX build's bytes for the same input, with no terminal to wait on.
 export function posixOutput(posixBst, input) {
   const result = spawnSync('setsid', ['-w', posixBst], { input, maxBuffer: 1 << 24 });
-  if (result.error) {
+  // The program need not read all of a long input: the rest of a pipe's
+  // goes unread.
+  if (result.error && result.error.code !== 'EPIPE') {
     throw result.error;
   }
   return result.stdout;
@@ -232,4 +241,56 @@ export class Problems {
     }
     console.log(summary);
   }
+}
+
+// Puts text on the clipboard and pastes it with keys (Ctrl+V, or
+// Shift+Insert), as a person does; resolves once the page has had the
+// paste, which the browser delivers after the key.
+export async function paste(page, text, keys = 'Control+V') {
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.evaluate((pasted) => navigator.clipboard.writeText(pasted), text);
+  await page.evaluate(() => {
+    window.pasted = false;
+    document.addEventListener('paste', () => setTimeout(() => (window.pasted = true), 0), { once: true, capture: true });
+  });
+  await page.keyboard.press(keys);
+  await page.waitForFunction(() => window.pasted, undefined, { polling: 10, timeout: stepTimeoutMs });
+}
+
+export async function clipboardText(page) {
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  return page.evaluate(() => navigator.clipboard.readText());
+}
+
+// Text from a phone's soft keyboard, as Android puts it in: a keydown with
+// key code 229 (the keyboard says no more), then the text, then the keyup.
+// Backspace there comes as a keydown of 229 that deletes backward.
+export async function phoneKeyboardText(page, text) {
+  const session = await page.context().newCDPSession(page);
+  const key = { keyCode: 229, windowsVirtualKeyCode: 229, key: 'Unidentified' };
+  if (text === 'Backspace') {
+    await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...key, commands: ['deleteBackward'] });
+  } else {
+    await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+    await session.send('Input.insertText', { text });
+  }
+  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+  await session.detach();
+  // xterm.js takes the text from its textarea once the keydown's task is
+  // done: a keyboard's next key comes later than that.
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+}
+
+// Text an input method commits: composed, then put in.
+export async function inputMethodText(page, text) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+  await session.send('Input.insertText', { text });
+  await session.detach();
+}
+
+// The run's exit status, once it has ended.
+export async function exitStatus(page, run) {
+  await waitForState(page, 'ended', run);
+  return Number(await page.evaluate(() => document.body.dataset.status));
 }

@@ -2,10 +2,13 @@
 // program, and the runs of the program (bst.js, from the same sources as
 // every other build) in it.
 //
-//   At the prompts the terminal is in line mode: what is typed is echoed,
-//   Backspace takes back a character, Ctrl-U the line, Enter hands the line
-//   over with its line end, Ctrl-D at the start of a line ends the input,
-//   Ctrl-C interrupts the run (status 130, as a shell reports SIGINT).
+//   At the prompts the terminal is in line mode, as a terminal with icanon,
+//   echo, echoe and echoctl: what is typed is echoed, Backspace takes back
+//   a character (a tab or a ^X whole, a character with its combining
+//   marks), Ctrl-U the line, Enter or Ctrl-J hands the line over with its
+//   line end, Ctrl-D hands over what is typed (on an empty line: the end of
+//   the input), Ctrl-C interrupts the run (status 130, as a shell reports
+//   SIGINT); other control characters are part of the line and shown as ^X.
 //   For the final key it is in key mode: nothing is echoed, and the bytes
 //   the terminal sends for the key go to the program as they are.
 //   The program's output is GB2312 bytes: they are kept as they are, for
@@ -13,20 +16,166 @@
 //   "Input from a file" (or a file dropped on the terminal) runs the
 //   dialogue from the file's bytes, as `bst < file` does; the key is still
 //   read from the terminal.
+//   Keys the line has no use for stay the browser's (see takesKey), and Esc
+//   then Tab leaves the terminal for the controls.
 'use strict';
 
 (() => {
+  // The page's own text, in English and in Simplified Chinese.
+  const texts = {
+    en: {
+      lang: 'en',
+      title: 'bst: a binary search tree',
+      heading: 'bst',
+      switchTo: ['zh', '中文', 'zh-CN'],
+      intro:
+        "Type eleven whole numbers, one at each prompt (Enter ends each), then press one key: the program ends with that key's code as its exit status.",
+      keys: 'Ctrl+V pastes; Ctrl+C copies what is selected, and with nothing selected ends the run. Esc then Tab leaves the terminal.',
+      drop: 'A file dropped on the terminal is read as the input too, as bst < file reads it.',
+      chooseInput: 'Input from a file',
+      saveOutput: 'Save the output',
+      newRun: 'New run',
+      keyRow: 'Keys a phone keyboard lacks',
+      upArrow: 'Up arrow',
+      terminalInput: 'Terminal input',
+      typing: () => 'Type a number at each prompt.',
+      fromFile: (name) => `Input from ${name}.`,
+      keyWait: () => 'Press one key: the program ends with its code as the exit status.',
+      ended: (code, how) => `bst ended with exit status ${code} (${how}).`,
+      failed: (error) => `bst failed: ${error}`,
+      interrupted: 'interrupted by Ctrl-C',
+      keyNames: {
+        0: 'a function or cursor key',
+        3: 'Ctrl-C',
+        9: 'Tab',
+        10: 'Ctrl-J',
+        13: 'Enter',
+        27: 'Esc',
+        32: 'Space',
+        127: 'Backspace',
+      },
+      gb2312Byte: "the first byte of a character's GB2312 code",
+      otherKey: 'the key pressed',
+    },
+    zh: {
+      lang: 'zh-CN',
+      title: 'bst：二叉搜索树',
+      heading: 'bst',
+      switchTo: ['en', 'English', 'en'],
+      intro: '在每个提示符处输入一个整数（按回车键结束），共十一个；然后按一个键：程序结束，以这个键的代码作为退出状态。',
+      keys: 'Ctrl+V 粘贴；Ctrl+C 复制选中的文字，没有选中时结束本次运行。先按 Esc 再按 Tab 离开终端。',
+      drop: '拖放到终端上的文件也作为输入读取，如同 bst < file。',
+      chooseInput: '从文件输入',
+      saveOutput: '保存输出',
+      newRun: '重新运行',
+      keyRow: '手机键盘缺少的键',
+      upArrow: '上箭头',
+      terminalInput: '终端输入',
+      typing: () => '请在每个提示符处输入一个数。',
+      fromFile: (name) => `输入来自 ${name}。`,
+      keyWait: () => '请按一个键：程序结束，以它的代码作为退出状态。',
+      ended: (code, how) => `bst 已结束，退出状态为 ${code}（${how}）。`,
+      failed: (error) => `bst 出错：${error}`,
+      interrupted: '被 Ctrl-C 中断',
+      keyNames: {
+        0: '功能键或光标键',
+        3: 'Ctrl-C',
+        9: 'Tab 键',
+        10: 'Ctrl-J',
+        13: '回车键',
+        27: 'Esc 键',
+        32: '空格键',
+        127: '退格键',
+      },
+      gb2312Byte: '某个字符 GB2312 编码的第一个字节',
+      otherKey: '所按的键',
+    },
+  };
+  // The first of the browser's languages that the page has; else English.
+  const preferred = (navigator.languages || [navigator.language || 'en'])
+    .map((tag) => tag.toLowerCase().split('-')[0])
+    .find((language) => language in texts);
+  let text = texts[preferred || 'en'];
+
+  // On a touch screen the page never takes the focus from script: a
+  // phone opens its keyboard only for a focus given within a tap.
+  const touchScreen = matchMedia('(pointer: coarse)').matches;
+
   const terminal = new Terminal({
-    cols: 80,
-    rows: 30,
     fontSize: 16,
     // A CJK font as well, for the Chinese: where the first has no glyph,
     // the browser takes the next that has one.
     fontFamily:
       '"DejaVu Sans Mono", "WenQuanYi Zen Hei Mono", "Noto Sans Mono CJK SC", "Source Han Mono SC", "Microsoft YaHei", "PingFang SC", monospace',
     cursorBlink: true,
+    // The rows as text for a screen reader, and new output announced.
+    screenReaderMode: true,
   });
-  terminal.open(document.getElementById('terminal'));
+  const fit = new FitAddon.FitAddon();
+  terminal.loadAddon(fit);
+  Terminal.strings.promptLabel = text.terminalInput;
+  const terminalBox = document.getElementById('terminal');
+  terminal.open(terminalBox);
+  fit.fit();
+  new ResizeObserver(() => fit.fit()).observe(terminalBox);
+  // The part of the page that a phone's keyboard leaves visible, where the
+  // browser does not resize the page for it itself.
+  if (window.visualViewport) {
+    const keepVisibleHeight = () =>
+      document.documentElement.style.setProperty('--visible-height', `${window.visualViewport.height}px`);
+    window.visualViewport.addEventListener('resize', keepVisibleHeight);
+    keepVisibleHeight();
+  }
+  if (touchScreen) {
+    document.body.dataset.touch = '';
+  }
+
+  // Widths of characters as xterm.js gives them on its screen (0 for a
+  // combining mark, 2 for a wide one).  Its public interface has no way to
+  // ask, so this is the service its own input handler asks.
+  const unicode = terminal._core.unicodeService;
+
+  // What the page writes to the terminal, in order.  A step given as a
+  // function is made once the writes before it are on the screen, so that
+  // it may read the cursor there.
+  const screenSteps = [];
+  let screenBusy = false;
+  function show(step) {
+    screenSteps.push(step);
+    if (!screenBusy) {
+      showNext();
+    }
+  }
+  function showNext() {
+    screenBusy = screenSteps.length > 0;
+    if (!screenBusy) {
+      return;
+    }
+    let chunk = '';
+    while (screenSteps.length > 0 && typeof screenSteps[0] === 'string') {
+      chunk += screenSteps.shift();
+    }
+    terminal.write(chunk === '' ? screenSteps.shift()() : chunk, showNext);
+  }
+
+  // Columns from the cursor to the next tab stop (every 8, the last column
+  // the last stop), as the terminal moves for a tab.
+  function tabColumns() {
+    const column = terminal.buffer.active.cursorX;
+    return column >= terminal.cols ? 0 : Math.min((Math.floor(column / 8) + 1) * 8, terminal.cols - 1) - column;
+  }
+
+  // How a character of the line is echoed: control characters as ^X, C1
+  // ones as the ESC and character they stand for, never raw.
+  function echoOf(code, character) {
+    if (code < 32) {
+      return `^${String.fromCharCode(code + 64)}`;
+    }
+    if (code >= 0x80 && code < 0xa0) {
+      return `^[${String.fromCharCode(code - 64)}`;
+    }
+    return character;
+  }
 
   const status = document.getElementById('status');
   const saveButton = document.getElementById('save-output');
@@ -36,6 +185,56 @@
 
   const standardOutput = 1;
   const interruptedStatus = 130;
+
+  // The status, kept as what it says so that it can be said again in the
+  // other language.
+  let statusMessage = null;
+  function showStatus(name, ...values) {
+    statusMessage = [name, values];
+    sayStatus();
+  }
+  function sayStatus() {
+    if (statusMessage !== null) {
+      const [name, values] = statusMessage;
+      status.textContent = text[name](...values.map((value) => (typeof value === 'function' ? value() : value)));
+    }
+  }
+
+  // What the status says of the key that gave it.
+  function keyName(code) {
+    if (text.keyNames[code] !== undefined) {
+      return text.keyNames[code];
+    }
+    if (code > 32 && code < 127) {
+      return String.fromCharCode(code);
+    }
+    return code >= 0x80 ? text.gb2312Byte : text.otherKey;
+  }
+
+  // The page's text in a language: everything marked data-text, the
+  // labels, the status, and <html lang>.
+  function showLanguage(language) {
+    text = texts[language];
+    document.documentElement.lang = text.lang;
+    document.title = text.title;
+    for (const element of document.querySelectorAll('[data-text]')) {
+      element.textContent = text[element.dataset.text];
+    }
+    for (const element of document.querySelectorAll('[data-label]')) {
+      element.setAttribute('aria-label', text[element.dataset.label]);
+    }
+    document.getElementById('key-row').setAttribute('aria-label', text.keyRow);
+    Terminal.strings.promptLabel = text.terminalInput;
+    terminal.textarea.setAttribute('aria-label', text.terminalInput);
+    const [other, name, tag] = text.switchTo;
+    const switchButton = document.getElementById('language');
+    switchButton.textContent = name;
+    switchButton.lang = tag;
+    switchButton.dataset.to = other;
+    sayStatus();
+  }
+  showLanguage(preferred || 'en');
+  document.getElementById('language').addEventListener('click', (event) => showLanguage(event.target.dataset.to));
 
   // Whether GB2312 has a character at lead, trail: its symbol rows A1-A9,
   // where only these cells are filled, and its hanzi rows B0-F7.  The
@@ -73,35 +272,14 @@
           }
         }
       }
+      // Two cells whose character the mapping tables differ on: the
+      // browser's and Windows' code page 936 (kept above) have U+00B7 and
+      // U+2014 there, glibc's GB2312 U+30FB and U+2015.  Either is the
+      // cell's character.
+      gb2312Leads.set(0x30fb, 0xa1);
+      gb2312Leads.set(0x2015, 0xa1);
     }
     return gb2312Leads.get(codePoint) || 0;
-  }
-
-  // Columns a character takes on the screen: 2 for the wide East Asian
-  // ones, which Backspace must erase whole.
-  function columnsOf(codePoint) {
-    const wide =
-      (codePoint >= 0x1100 && codePoint <= 0x115f) ||
-      (codePoint >= 0x2e80 && codePoint <= 0xa4cf) ||
-      (codePoint >= 0xac00 && codePoint <= 0xd7a3) ||
-      (codePoint >= 0xf900 && codePoint <= 0xfaff) ||
-      (codePoint >= 0xfe30 && codePoint <= 0xfe4f) ||
-      (codePoint >= 0xff00 && codePoint <= 0xff60) ||
-      (codePoint >= 0xffe0 && codePoint <= 0xffe6) ||
-      (codePoint >= 0x20000 && codePoint <= 0x3fffd);
-    return wide ? 2 : 1;
-  }
-
-  // What the status says of the key that gave it.
-  function keyName(code) {
-    const names = { 0: 'a function or cursor key', 3: 'Ctrl-C', 13: 'Enter', 27: 'Esc', 32: 'Space' };
-    if (names[code] !== undefined) {
-      return names[code];
-    }
-    if (code > 32 && code < 127) {
-      return String.fromCharCode(code);
-    }
-    return code >= 0x80 ? 'the first byte of a character\'s GB2312 code' : 'the key pressed';
   }
 
   // One run of the program.  Its hooks are what page_bridge.js calls; once
@@ -114,7 +292,10 @@
       this.output = [];
       this.screenDecoder = new TextDecoder('gb18030');
       this.mode = 'line'; // 'line', 'key', 'ended' (the key is in), 'finished' (its status shown)
-      this.line = []; // the line being edited: its characters
+      // The line being edited: per character typed, {text, columns}, the
+      // columns its echo took (a tab's once on the screen); a combining
+      // mark is in its base's text.
+      this.line = [];
       this.lines = []; // lines handed over and not yet read: byte arrays, or null for an end
       this.reader = null; // the program waiting for input: {size, resolve}
       this.keyBytes = [];
@@ -140,9 +321,9 @@
       }
       if (stream === standardOutput) {
         this.output.push(bytes);
-        terminal.write(this.screenDecoder.decode(bytes, { stream: true }));
+        show(this.screenDecoder.decode(bytes, { stream: true }));
       } else {
-        terminal.write(new TextDecoder().decode(bytes).replace(/\n/g, '\r\n'));
+        show(new TextDecoder().decode(bytes).replace(/\n/g, '\r\n'));
       }
     }
 
@@ -188,40 +369,78 @@
       resolve(chunk);
     }
 
-    // Line mode: the terminal's editing of the line being typed.
+    // Line mode: the terminal's editing of the line being typed.  The
+    // echo of all of data goes to the screen at once, however long.
     type(data) {
-      if (data.startsWith('\x1b')) {
-        return; // a cursor or function key: no editing here
-      }
+      let echo = '';
+      const flush = () => {
+        if (echo !== '') {
+          show(echo);
+          echo = '';
+        }
+      };
       for (const character of data) {
         const code = character.codePointAt(0);
-        if (code === 13) {
-          terminal.write('\r\n');
-          this.lines.push(utf8.encode(this.line.join('') + '\n'));
-          this.line = [];
+        if (code === 13 || code === 10) {
+          echo += '\r\n';
+          this.handOverLine('\n');
         } else if (code === 127 || code === 8) {
+          flush();
           this.erase(1);
         } else if (code === 21) {
+          flush();
           this.erase(this.line.length);
         } else if (code === 4) {
-          this.lines.push(this.line.length === 0 ? null : utf8.encode(this.line.join('')));
-          this.line = [];
+          if (this.line.length === 0) {
+            this.lines.push(null);
+          } else {
+            this.handOverLine('');
+          }
         } else if (code === 3) {
-          terminal.write('^C\r\n');
-          this.finish(interruptedStatus, 'interrupted by Ctrl-C');
+          show(`${echo}^C\r\n`);
+          this.finish(interruptedStatus, () => text.interrupted);
           return;
-        } else if (code >= 32) {
-          this.line.push(character);
-          terminal.write(character);
+        } else if (code === 9) {
+          flush();
+          const entry = { text: character, columns: 0 };
+          show(() => {
+            entry.columns = tabColumns();
+            return character;
+          });
+          this.line.push(entry);
+        } else {
+          const shown = echoOf(code, character);
+          const columns = shown === character ? unicode.wcwidth(code) : shown.length;
+          if (columns === 0 && this.line.length > 0) {
+            this.line[this.line.length - 1].text += character;
+          } else {
+            this.line.push({ text: character, columns });
+          }
+          echo += shown;
         }
       }
+      flush();
       this.handOver();
     }
 
+    handOverLine(end) {
+      this.lines.push(utf8.encode(this.line.map((entry) => entry.text).join('') + end));
+      this.line = [];
+    }
+
+    // Back over what the last count characters took, blanking it; made
+    // once their echo is on the screen, where a tab's width is known.  The
+    // terminal's reverse wraparound takes a backspace back over the end of
+    // a wrapped row.
     erase(count) {
-      for (let i = 0; i < count && this.line.length > 0; ++i) {
-        const columns = columnsOf(this.line.pop().codePointAt(0));
-        terminal.write('\b'.repeat(columns) + ' '.repeat(columns) + '\b'.repeat(columns));
+      const entries = this.line.splice(-count, count);
+      if (entries.length > 0) {
+        show(() =>
+          entries
+            .reverse()
+            .map(({ columns }) => '\b'.repeat(columns) + ' '.repeat(columns) + '\b'.repeat(columns))
+            .join(''),
+        );
       }
     }
 
@@ -235,13 +454,17 @@
       this.line = [];
       this.lines = [];
       this.keyBytes = [];
-      status.textContent = 'Press one key: the program ends with its code as the exit status.';
+      showStatus('keyWait');
       setState('key');
     }
 
+    // One key's bytes, or a paste's: the program takes the first key of
+    // them, and what is left is dropped at the end of the wait.
     press(data) {
-      this.keyBytes.push(...utf8.encode(data));
-      if (this.keyWaiter !== null) {
+      for (const byte of utf8.encode(data)) {
+        this.keyBytes.push(byte);
+      }
+      if (this.keyWaiter !== null && this.keyBytes.length > 0) {
         const { resolve, timer } = this.keyWaiter;
         clearTimeout(timer);
         this.keyWaiter = null;
@@ -282,11 +505,8 @@
         return;
       }
       this.mode = 'finished';
-      status.textContent = `bst ended with exit status ${exitStatus} (${how || keyName(exitStatus)}).`;
+      showStatus('ended', exitStatus, how || (() => keyName(exitStatus)));
       document.body.dataset.status = String(exitStatus);
-      // Not focused: another key pressed once the run is over must not
-      // start a new one unasked.
-      newRunButton.hidden = false;
       setState('ended');
     }
   }
@@ -301,23 +521,32 @@
   }
 
   // A new run, typed at the prompts or, given a file's bytes, from them.
+  // The terminal is reset once what the last run wrote is on its screen.
   function startRun(inputFile, fileName) {
     run = new Run(inputFile);
     const thisRun = run;
     document.body.dataset.run = String(++runCount);
-    terminal.reset();
-    terminal.focus();
-    newRunButton.hidden = true;
+    show(() => {
+      terminal.reset();
+      return '\x1b[?45h'; // reverse wraparound, for Backspace (Run.erase)
+    });
+    if (!touchScreen) {
+      terminal.focus();
+    }
     saveButton.disabled = false;
     delete document.body.dataset.status;
-    status.textContent = inputFile === null ? 'Type a number at each prompt.' : `Input from ${fileName}.`;
+    if (inputFile === null) {
+      showStatus('typing');
+    } else {
+      showStatus('fromFile', fileName);
+    }
     setState('running');
     createBst({ bstPage: thisRun.hooks })
       .then((program) => program.ccall('main', 'number', [], [], { async: true }))
       .then((exitStatus) => thisRun.finish(exitStatus))
       .catch((error) => {
         if (thisRun.current) {
-          status.textContent = `bst failed: ${error}`;
+          showStatus('failed', String(error));
           setState('failed');
         }
       });
@@ -327,16 +556,115 @@
     file.arrayBuffer().then((contents) => startRun(new Uint8Array(contents), file.name));
   }
 
-  terminal.onData((data) => {
+  // Which keys the terminal takes (true) and which it leaves to the
+  // browser (false).  The browser keeps copy (Ctrl+C with a selection),
+  // paste (Ctrl+V, Shift+Insert; xterm.js then types in what is pasted)
+  // and the Cmd shortcuts always.  At the key wait the terminal takes the
+  // rest, as a terminal sends it.  At a prompt it takes only what the line
+  // has a use for: text, Enter, Backspace, Tab, Ctrl-C, Ctrl-D, Ctrl-J,
+  // Ctrl-U; Esc then Tab, and Shift+Tab, leave the terminal.
+  const lineKeys = /^(Enter|Backspace|Tab|Process|Unidentified|Dead|AltGraph|Compose|Shift|Control|Alt|CapsLock)$/;
+  const lineCtrlKeys = ['c', 'd', 'j', 'u'];
+  const onMac = /Mac|iPhone|iPad/.test(navigator.platform);
+  let afterEscape = false;
+  function takesKey(event) {
+    const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+    const ctrl = event.ctrlKey && !event.altKey; // Ctrl with Alt: AltGr
+    if (
+      event.metaKey ||
+      (ctrl && key === 'v') ||
+      (event.shiftKey && key === 'Insert') ||
+      (((ctrl && key === 'c') || (event.ctrlKey && key === 'Insert')) && terminal.hasSelection())
+    ) {
+      return false;
+    }
+    if (run === null || run.mode === 'key') {
+      return run !== null;
+    }
+    if (run.mode !== 'line') {
+      return false;
+    }
+    const leaving = afterEscape;
+    if (event.type === 'keydown' && !/^(Shift|Control|Alt|Meta)$/.test(key)) {
+      afterEscape = key === 'Escape';
+    }
+    if (key === 'Tab') {
+      return !leaving && !event.shiftKey && !event.ctrlKey && !event.altKey;
+    }
+    if (ctrl) {
+      return lineCtrlKeys.includes(key);
+    }
+    if (event.altKey && !event.ctrlKey) {
+      return onMac && key.length === 1; // Option gives a character on a Mac
+    }
+    return key.length === 1 || lineKeys.test(key);
+  }
+  // Whether the data now coming in is from a key pressed (xterm.js sends
+  // it while handling the keydown) or is text a keyboard put in.
+  let fromKeyDown = false;
+  const inputMethodKey = 229;
+  terminal.attachCustomKeyEventHandler((event) => {
+    if (event.keyCode === inputMethodKey) {
+      return false; // what it puts in comes as input (below)
+    }
+    if (event.type === 'keydown') {
+      fromKeyDown = true;
+      queueMicrotask(() => {
+        fromKeyDown = false;
+      });
+    }
+    return takesKey(event);
+  });
+
+  terminal.onData(takeData);
+  function takeData(data) {
     if (run === null) {
       return;
     }
     if (run.mode === 'key') {
-      run.press(data);
+      // A phone's keyboard may put in its Enter as a line break; a
+      // terminal sends Enter as CR.  Ctrl-J pressed is LF still.
+      run.press(data === '\n' && !fromKeyDown ? '\r' : data);
     } else if (run.mode === 'line' && run.inputFile === null) {
       run.type(data);
     }
+  }
+
+  // What a keyboard puts in that xterm.js in screen-reader mode leaves to
+  // the page: text with no key down and no composition (an emoji picker,
+  // dictation), and what follows a keydown of 229, "the input method has
+  // the key" (a phone's keyboard: digits, its Enter as a line break, its
+  // Backspace).  xterm.js would look for the latter in its textarea a task
+  // after the keydown, which may come before the text does.  Text composed
+  // in an input method stays xterm.js's.
+  let keyDown = null; // the key code of the key down, if any
+  terminal.textarea.addEventListener('keydown', (event) => {
+    keyDown = event.keyCode;
   });
+  for (const type of ['keyup', 'blur']) {
+    terminal.textarea.addEventListener(type, () => {
+      keyDown = null;
+    });
+  }
+  const inputs = { insertText: null, insertLineBreak: '\n', deleteContentBackward: '\x7f' };
+  terminal.textarea.addEventListener('input', (event) => {
+    if (event.isComposing || !(event.inputType in inputs) || (keyDown !== null && keyDown !== inputMethodKey)) {
+      return;
+    }
+    const data = inputs[event.inputType] ?? event.data;
+    if (data) {
+      takeData(data);
+    }
+  });
+
+  // The keys a phone keyboard lacks, for the key wait.
+  for (const button of document.querySelectorAll('#key-row button')) {
+    button.addEventListener('click', () => {
+      if (run !== null && run.mode === 'key') {
+        run.press(button.dataset.key);
+      }
+    });
+  }
 
   saveButton.addEventListener('click', () => {
     const link = document.createElement('a');
@@ -346,10 +674,16 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    terminal.focus();
+    if (!touchScreen) {
+      terminal.focus();
+    }
   });
 
-  newRunButton.addEventListener('click', () => startRun(null));
+  // Within the click: on a touch screen too, where it opens the keyboard.
+  newRunButton.addEventListener('click', () => {
+    startRun(null);
+    terminal.focus();
+  });
 
   // A button, which the keyboard reaches as well, for the hidden chooser.
   document.getElementById('choose-input').addEventListener('click', () => fileInput.click());
@@ -360,7 +694,6 @@
     fileInput.value = '';
   });
 
-  const terminalBox = document.getElementById('terminal');
   terminalBox.addEventListener('dragover', (event) => {
     event.preventDefault();
     terminalBox.classList.add('dropping');
@@ -374,8 +707,14 @@
     }
   });
 
-  // For the tests and the benchmark: the terminal, whose screen they read.
-  window.bstPage = { terminal };
+  // For the tests and the benchmark: the terminal, whose screen they read
+  // once drawn() settles (all the page wrote is on it), and the GB2312
+  // table.
+  window.bstPage = {
+    terminal,
+    drawn: () => new Promise((resolve) => show(() => (resolve(), ''))),
+    gb2312LeadOf,
+  };
 
   startRun(null);
 })();
