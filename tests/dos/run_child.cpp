@@ -9,7 +9,9 @@
 extern "C" {
 extern const char bst_paragraphs_needed[];
 std::uint8_t bst_child_end_reason = 0;
-int run_child(const char* path, void* parameters, const void* start_loaded);
+// The assembly below reads its arguments from the stack, whatever
+// -mregparm the build gives.
+__attribute__((regparm(0))) int run_child(const char* path, void* parameters, const void* start_loaded);
 }
 
 // EXEC may change every register, the stack's too: they are put back from
