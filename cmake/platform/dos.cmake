@@ -10,3 +10,9 @@ set(bst_packaging ${PROJECT_SOURCE_DIR}/cmake/package-dos.cmake)
 # options come after the build type's flags, so this -Os is the one that
 # counts.
 add_compile_options(-Os)
+
+# Every program of the build (BST.COM and the tests' helpers) is a .COM,
+# linked by src/console/dos/com.ld.  The link writes ELF, as --gc-sections
+# drops nothing from a binary image; the bare image that DOS loads is then
+# taken out of it, in place.
+list(APPEND CMAKE_CXX_LINK_EXECUTABLE "${CMAKE_OBJCOPY} -O binary <TARGET> <TARGET>")

@@ -16,8 +16,10 @@ tidy_sources() {
 }
 
 # dos_tidy_database BUILD: the DOS build's compile commands in BUILD/tidy,
-# less the one flag that only GCC knows (clang knows -m16).
+# with the flags that only GCC knows left out or, for the stack's
+# alignment, given as clang names them (clang knows -m16 and -mregparm).
 dos_tidy_database() {
     mkdir -p "$1/tidy"
-    sed 's/ -fno-tree-loop-distribute-patterns//' "$1/compile_commands.json" >"$1/tidy/compile_commands.json"
+    sed -e 's/ -fno-tree-loop-distribute-patterns//' -e 's/ -mpreferred-stack-boundary=2/ -mstack-alignment=4/' \
+        "$1/compile_commands.json" >"$1/tidy/compile_commands.json"
 }

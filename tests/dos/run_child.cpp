@@ -9,13 +9,19 @@
 extern "C" {
 extern const char bst_paragraphs_needed[];
 std::uint8_t bst_child_end_reason = 0;
-int run_child(const char* path, void* parameters, const void* start_loaded);
+// The assembly below reads its arguments from the stack, whatever
+// -mregparm the build gives.
+__attribute__((regparm(0))) int run_child(const char* path, void* parameters, const void* start_loaded);
 }
 
 // EXEC may change every register, the stack's too: they are put back from
 // the code segment, which is the program's one segment.  After 4B01h, DOS
 // comes back after the int 21h of the load a second time, once the child
-// has ended: run_child_loaded tells.
+// has ended: run_child_loaded tells.  That second return is to the
+// terminate address in the child's prefix (0Ah), which is set here before
+// the child starts: DOSBox's 4B01h leaves there the address that this
+// program was given, so the child's end would end this program as well,
+// its memory and vectors never given back.  A .COM's CS is its prefix.
 asm(R"(
     .text
     .globl run_child
@@ -34,6 +40,7 @@ run_child:
 run_child_exec:
     movl %esp, %cs:run_child_stack
     int $0x21
+run_child_returned:
     movw %cs, %cx
     movw %cx, %ss
     movl %cs:run_child_stack, %esp
@@ -48,6 +55,10 @@ run_child_exec:
     jne run_child_ended
     movb $1, %cs:run_child_loaded
     movl 24(%esp), %ebx
+    movw 0x14(%bx), %es
+    movw $run_child_returned, %es:0x0a
+    movw %cs, %es:0x0c
+    movw %cx, %es
     jmpw *%ax
 run_child_ended:
     movb $0x4d, %ah

@@ -2,8 +2,10 @@
    offset 0x100, after the program segment prefix, with CS = DS = ES = SS.
    The file holds the code and the initialised data; .bss and the stack
    follow it in memory.  Everything must end inside the segment, or the
-   link fails. */
-OUTPUT_FORMAT(binary)
+   link fails.  The link writes an ELF file, whose sections --gc-sections
+   can drop (it keeps every one in a binary image); the build then takes the
+   image out of it with objcopy -O binary. */
+OUTPUT_FORMAT(elf32-i386)
 ENTRY(_start)
 /* Pulls the start-up out of its archive: nothing else refers to it. */
 EXTERN(_start)
