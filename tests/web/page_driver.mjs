@@ -9,6 +9,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { gzipSync } from 'node:zlib';
 
 import { chromium } from 'playwright-core';
 
@@ -58,8 +59,11 @@ const contentTypes = {
 };
 
 // Serves the folder's files, and nothing outside it, on a free port of
-// 127.0.0.1; resolves to its URL and a close.
-export function serveFolder(folder) {
+// 127.0.0.1; resolves to its URL and a close.  With gzip, to a browser that
+// takes it, the files go out compressed as a static host sends them
+// (zlib's level 9, as precompressed files are), so that the bytes measured
+// are the bytes a phone fetches.
+export function serveFolder(folder, { gzip = false } = {}) {
   const server = createServer(async (request, response) => {
     const path = new URL(request.url, 'http://127.0.0.1').pathname;
     const file = normalize(join(folder, path === '/' ? 'index.html' : decodeURIComponent(path)));
@@ -67,13 +71,20 @@ export function serveFolder(folder) {
       response.writeHead(404).end();
       return;
     }
+    let body;
     try {
-      const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': contentTypes[extname(file)] || 'application/octet-stream' });
-      response.end(body);
+      body = await readFile(file);
     } catch {
       response.writeHead(404).end();
+      return;
     }
+    const headers = { 'Content-Type': contentTypes[extname(file)] || 'application/octet-stream' };
+    if (gzip && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+      body = gzipSync(body, { level: 9 });
+      headers['Content-Encoding'] = 'gzip';
+      headers['Content-Length'] = body.length;
+    }
+    response.writeHead(200, headers).end(body);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {

@@ -8,8 +8,7 @@
 // the best load: the bytes received over the wire (bodies as sent, headers
 // included), and the ms from the start of the load to the first prompt on
 // the screen (drawn in the terminal's rows).
-import { serveGzipped } from './gzip_server.mjs';
-import { launchBrowser } from './page_driver.mjs';
+import { launchBrowser, serveFolder } from './page_driver.mjs';
 
 const [pageDir, loads = '3'] = process.argv.slice(2);
 const slowLink = {
@@ -19,7 +18,7 @@ const slowLink = {
   uploadThroughput: 750e3 / 8,
 };
 
-const server = await serveGzipped(pageDir);
+const server = await serveFolder(pageDir, { gzip: true });
 const { browser, close } = await launchBrowser();
 const results = [];
 try {
