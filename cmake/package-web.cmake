@@ -5,7 +5,7 @@
 #   LICENSE.txt                   bst's licence
 #   LICENSE-xterm.js.txt          the licences of xterm.js and of its fit
 #   LICENSE-xterm-addon-fit.txt   add-on, which terminal.js in the folder holds
-# Two builds of one release give the same bytes: cmake/web/repack-zip.cmake
+# Two builds of one release give the same bytes: cmake/repack-zip.cmake
 # packs the zip in a fixed order, every file dated as package-time.cmake says.
 set(web_sources ${PROJECT_SOURCE_DIR}/cmake/web)
 set(web_files ${PROJECT_BINARY_DIR}/web-package)
