@@ -630,41 +630,41 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Stopped between the change and the flag: bash puts its own
         // settings back meanwhile, and they are no key mode to wait in.
-        job_control_case{.what = "SIGSTOP just after the change, the shell's settings put back, then fg",
-                         .input_from_file = true,
-                         .slowed = "key_mode_set",
-                         .steps = {key_mode_on, send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
-                                   hand_terminal_to(shell), shell_restores, hand_terminal_to(job),
-                                   send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), key_wait,
-                                   press("\r")},
-                         .end_value = 13},
-        job_control_case{.what = "SIGTTIN just after the change, then SIGCONT",
-                         .input_from_file = true,
-                         .slowed = "key_mode_set",
-                         .steps = {key_mode_on, send(whom::program, SIGTTIN), expect(whom::program, stopped, SIGTTIN),
-                                   restored_now, send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT),
-                                   key_wait, press("q")},
-                         .end_value = 'q'},
+        job_control_case{
+            .what = "SIGSTOP just after the change, the shell's settings put back, then fg",
+            .input_from_file = true,
+            .slowed = "key_mode_set",
+            .steps = {key_mode_on, send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
+                      hand_terminal_to(shell), shell_restores, hand_terminal_to(job), send(whom::program, SIGCONT),
+                      expect(whom::program, continued, SIGCONT), key_wait, press("\r")},
+            .end_value = 13},
+        job_control_case{
+            .what = "SIGTTIN just after the change, then SIGCONT",
+            .input_from_file = true,
+            .slowed = "key_mode_set",
+            .steps = {key_mode_on, send(whom::program, SIGTTIN), expect(whom::program, stopped, SIGTTIN), restored_now,
+                      send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+            .end_value = 'q'},
         job_control_case{.what = "SIGTTIN while the settings are read back after the change, then SIGCONT",
                          .input_from_file = true,
                          .slowed = "key_mode_read",
                          // Taken up again in the key wait, key mode drops what was typed until the read back is
                          // done: the key comes after it.
                          .steps = {key_mode_on, send(whom::program, SIGTTIN), expect(whom::program, stopped, SIGTTIN),
-                                   restored_now, send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT),
-                                   key_wait, pass_for(700ms), press("q")},
+                                   restored_now, send(whom::program, SIGCONT),
+                                   expect(whom::program, continued, SIGCONT), key_wait, pass_for(700ms), press("q")},
                          .end_value = 'q'},
         // Stopped between the read of the settings and the change: the
         // user's stty while stopped is what the terminal gets back.
-        job_control_case{.what = "SIGSTOP before the change, stty while stopped, then fg",
-                         .input_from_file = true,
-                         .slowed = "key_mode",
-                         .steps = then(at_the_last_number,
-                                       {send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
-                                        hand_terminal_to(shell), set_settings(settings_change::erase_ctrl_h),
-                                        hand_terminal_to(job), send(whom::program, SIGCONT),
-                                        expect(whom::program, continued, SIGCONT), key_wait, press("q")}),
-                         .end_value = 'q'},
+        job_control_case{
+            .what = "SIGSTOP before the change, stty while stopped, then fg",
+            .input_from_file = true,
+            .slowed = "key_mode",
+            .steps = then(at_the_last_number, {send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
+                                               hand_terminal_to(shell), set_settings(settings_change::erase_ctrl_h),
+                                               hand_terminal_to(job), send(whom::program, SIGCONT),
+                                               expect(whom::program, continued, SIGCONT), key_wait, press("q")}),
+            .end_value = 'q'},
         // A key typed as key mode is taken up is not the key: with TCSAFLUSH
         // (the input dropped, then the change) it would be.
         job_control_case{.what = "a key typed while key mode is taken up",
@@ -675,27 +675,27 @@ INSTANTIATE_TEST_SUITE_P(
         // After `trap '' TTOU` nothing stops the change from the
         // background: one made just after the shell took the terminal
         // back is put back at once, and key mode waits for fg.
-        job_control_case{.what = "SIGTTOU ignored, the shell takes the terminal just before the change, then fg",
-                         .input_from_file = true,
-                         .slowed = "key_mode",
-                         .steps = then(at_the_last_number, {hand_terminal_to(shell), pass_for(700ms), restored_now,
-                                                            hand_terminal_to(job), send(whom::job, SIGCONT), key_wait,
-                                                            press("q")}),
-                         .end_value = 'q',
-                         .ignored = {SIGTTOU}}),
+        job_control_case{
+            .what = "SIGTTOU ignored, the shell takes the terminal just before the change, then fg",
+            .input_from_file = true,
+            .slowed = "key_mode",
+            .steps = then(at_the_last_number, {hand_terminal_to(shell), pass_for(700ms), restored_now,
+                                               hand_terminal_to(job), send(whom::job, SIGCONT), key_wait, press("q")}),
+            .end_value = 'q',
+            .ignored = {SIGTTOU}}),
     row_name);
 
 // A key typed just before an ending signal, while bst is about to read it
 // (the preloaded read waits 300 ms first), is bst's: it is not left for
 // the shell.
 INSTANTIATE_TEST_SUITE_P(EndingWithAKeyTyped, JobControl,
-                         testing::Values(job_control_case{
-                             .what = "a key typed, then SIGTERM before it is read",
-                             .input_from_file = true,
-                             .slowed = "key_read",
-                             .steps = {key_wait, with_keys(action::press_then_woken, "x"), send(whom::program, SIGTERM)},
-                             .end = signalled,
-                             .end_value = SIGTERM}),
+                         testing::Values(job_control_case{.what = "a key typed, then SIGTERM before it is read",
+                                                          .input_from_file = true,
+                                                          .slowed = "key_read",
+                                                          .steps = {key_wait, with_keys(action::press_then_woken, "x"),
+                                                                    send(whom::program, SIGTERM)},
+                                                          .end = signalled,
+                                                          .end_value = SIGTERM}),
                          row_name);
 
 }  // namespace

@@ -375,7 +375,8 @@ TEST(Terminal, EndsPromptlyWhenTheTerminalHangsUp)
         launch(session, options);
         ASSERT_TRUE(wait_for_screen(session, in_utf8.opening + in_utf8.prompt)) << what << ": " << session.screen;
         type_keys(session, worked_example_line + "\r");
-        ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing)) << what << ": " << session.screen;
+        ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing))
+            << what << ": " << session.screen;
         ASSERT_TRUE(wait_key_mode(session)) << what;
         const auto hung_up_at = std::chrono::steady_clock::now();
         hang_up(session);

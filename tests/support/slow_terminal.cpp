@@ -85,8 +85,7 @@ extern "C" int tcsetattr(int fd, int when,  // NOLINT(readability-inconsistent-d
     }
     const int result = real_tcsetattr(fd, flush_first ? TCSANOW : when, settings);
     const int saved_errno = errno;
-    if ((slow_restore && result == 0 && !to_key_mode) ||
-        (slow_key_mode_set && result == 0 && to_key_mode)) {
+    if ((slow_restore && result == 0 && !to_key_mode) || (slow_key_mode_set && result == 0 && to_key_mode)) {
         pause_for(500'000'000);
     }
     errno = saved_errno;
