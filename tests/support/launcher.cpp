@@ -429,6 +429,7 @@ void launch_interactive_shell(bst_session& session, const std::vector<std::strin
     const std::vector<std::string> changed = changed_environment(environment);
     const std::vector<char*> envp = environment_pointers(changed);
     std::vector<char*> arguments;
+    arguments.reserve(argv.size() + 1);
     for (const std::string& argument : argv) {
         arguments.push_back(const_cast<char*>(argument.c_str()));
     }
