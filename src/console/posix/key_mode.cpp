@@ -196,12 +196,14 @@ bool continue_pending()
 // again.  A continue that comes once the stop was taken from the queue waits
 // here, held, and cancels the stop, as it would the stop of a process without
 // a handler; one that comes later finds the stop pending, which the kernel
-// then drops.  That does not close it all: between the look and the kill()
-// (sending a stop drops a pending continue) a continue passes for one that
-// came before the stop, and in trials a continue 5 to 100 us after the stop
-// still left the process stopped 44 times in 1,000 (75 before the continue
-// was held here).  It then stays stopped until a second continue (fg once
-// more), as the README says.
+// then drops.  That does not close it all: a continue that lands after the
+// look, while the kill() itself runs and before it posts the stop, is
+// dropped by it (sending a stop drops a pending continue) and passes for
+// one that came before the stop.  That call takes microseconds, the more so
+// while the sender of the continue holds the same lock: in trials a
+// continue 5 to 100 us after the stop still left the process stopped 44
+// times in 1,000 (75 before the continue was held here).  It then stays
+// stopped until a second continue (fg once more), as the README says.
 void on_caught_signal(int signal_number)
 {
     const int saved_errno = errno;
