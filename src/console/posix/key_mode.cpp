@@ -23,9 +23,9 @@
 //   terminal took in before (a key typed while bst was stopped was taken in
 //   the shell's way).  It is left by writing the saved settings back only
 //   over bst's own key mode: what the shell or the user set since is theirs.
-// - entering is up from the read of the settings until the flag goes up (or
-//   the try is given up): a stop there is the one a handler cannot tell from
-//   the flag.  A stop's handler then puts back a key mode already set, and a
+// - entering is up while the settings are read and changed, the signals
+//   that stop a job let through: a stop there is one a handler cannot tell
+//   from the flag.  A stop's handler then puts back a key mode already set, and a
 //   continue takes up settings changed while bst was stopped, before the
 //   change is made from the stale ones.
 // - What is held when:
