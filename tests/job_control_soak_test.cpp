@@ -282,10 +282,10 @@ std::string run_schedule(const schedule& s, done_twice& twice)
     bool ready = expected.hung_up;
     while (!ready && std::chrono::steady_clock::now() < continued_at + end_bound) {
         ready = key_mode_or_end();
-        // The one window bst's handler of a stop leaves by nature: a
-        // continue that comes as the handler starts, or during its own
-        // kill() (which drops a pending continue), passes for one that came
-        // before the stop, and bst stays stopped.  The shell then sees the
+        // The window bst's handler of a stop leaves: a continue that comes
+        // within about a tenth of a millisecond of the stop may pass for one
+        // that came before it (one is lost where its own kill() drops a
+        // pending continue), and bst stays stopped.  The shell then sees the
         // job stopped again, and fg is typed again.
         if (!ready) {
             continue_once_more();

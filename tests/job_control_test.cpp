@@ -39,6 +39,7 @@ enum class action {
     wait_stopped,               // whom is stopped, by whatever signal
     hand_terminal,              // the shell makes owner the foreground group
     wait_key_wait,              // the listing shown, and the terminal in key mode
+    wait_key_mode,              // the terminal in key mode, the listing shown or not
     wait_settings_restored,     // the terminal's settings back as the shell expects them
     expect_settings_restored,   // ... already, now
     set_settings,               // the shell or the user changes the settings
@@ -216,6 +217,9 @@ void run_step(row_state& row, const step& s)
             }
             ASSERT_TRUE(wait_key_mode(session)) << "not in key mode";
             break;
+        case action::wait_key_mode:
+            ASSERT_TRUE(wait_key_mode(session)) << "not in key mode";
+            break;
         case action::wait_settings_restored:
             ASSERT_TRUE(wait_settings(session, row.shells_settings))
                 << settings_difference(row.shells_settings, terminal_settings(session));
@@ -271,7 +275,7 @@ struct job_control_case {
     bool input_from_file = false;  // or typed on the terminal
     bool in_background = false;
     bool under_wrapper = false;
-    const char* slowed = nullptr;      // BST_SLOW for the preload: "restore" or "key_read"
+    const char* slowed = nullptr;      // BST_SLOW for the preload (support/slow_terminal.cpp)
     bool output_to_full_pipe = false;  // only the first writes go through, the rest after a second
     std::vector<step> steps{};
     process_event::kind_type end = process_event::exited;
@@ -608,5 +612,90 @@ INSTANTIATE_TEST_SUITE_P(
                          .end_value = 'q',
                          .ignored = {SIGTTOU, SIGTTIN}}),
     row_name);
+
+// Each moment of taking up key mode, held open for half a second by the
+// preload, with a user, the shell or the system acting inside it.  Key mode
+// is taken up in the foreground only, from the settings found then, never
+// from settings a shell put back; what was typed before it is dropped; and
+// what the user or the shell set meanwhile is what the terminal gets back.
+// The last number's line on the screen: key mode is taken up next, before
+// the listing goes out; a tenth of a second later bst is well inside the
+// step held open.
+const std::vector<step> at_the_last_number = {with_keys(action::screen_shows, "90\r\r\n"),
+                                              with_keys(action::screen_shows, "70\r\r\n"), pass_for(100ms)};
+const step key_mode_on = only(action::wait_key_mode);
+
+INSTANTIATE_TEST_SUITE_P(
+    TakingUpKeyMode, JobControl,
+    testing::Values(
+        // Stopped between the change and the flag: bash puts its own
+        // settings back meanwhile, and they are no key mode to wait in.
+        job_control_case{
+            .what = "SIGSTOP just after the change, the shell's settings put back, then fg",
+            .input_from_file = true,
+            .slowed = "key_mode_set",
+            .steps = {key_mode_on, send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
+                      hand_terminal_to(shell), shell_restores, hand_terminal_to(job), send(whom::program, SIGCONT),
+                      expect(whom::program, continued, SIGCONT), key_wait, press("\r")},
+            .end_value = 13},
+        job_control_case{
+            .what = "SIGTTIN just after the change, then SIGCONT",
+            .input_from_file = true,
+            .slowed = "key_mode_set",
+            .steps = {key_mode_on, send(whom::program, SIGTTIN), expect(whom::program, stopped, SIGTTIN), restored_now,
+                      send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+            .end_value = 'q'},
+        job_control_case{.what = "SIGTTIN while the settings are read back after the change, then SIGCONT",
+                         .input_from_file = true,
+                         .slowed = "key_mode_read",
+                         // Taken up again in the key wait, key mode drops what was typed until the read back is
+                         // done: the key comes after it.
+                         .steps = {key_mode_on, send(whom::program, SIGTTIN), expect(whom::program, stopped, SIGTTIN),
+                                   restored_now, send(whom::program, SIGCONT),
+                                   expect(whom::program, continued, SIGCONT), key_wait, pass_for(700ms), press("q")},
+                         .end_value = 'q'},
+        // Stopped between the read of the settings and the change: the
+        // user's stty while stopped is what the terminal gets back.
+        job_control_case{
+            .what = "SIGSTOP before the change, stty while stopped, then fg",
+            .input_from_file = true,
+            .slowed = "key_mode",
+            .steps = then(at_the_last_number, {send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
+                                               hand_terminal_to(shell), set_settings(settings_change::erase_ctrl_h),
+                                               hand_terminal_to(job), send(whom::program, SIGCONT),
+                                               expect(whom::program, continued, SIGCONT), key_wait, press("q")}),
+            .end_value = 'q'},
+        // A key typed as key mode is taken up is not the key: with TCSAFLUSH
+        // (the input dropped, then the change) it would be.
+        job_control_case{.what = "a key typed while key mode is taken up",
+                         .input_from_file = true,
+                         .slowed = "key_mode_set",
+                         .steps = then(at_the_last_number, {press("x"), key_wait, press("q")}),
+                         .end_value = 'q'},
+        // After `trap '' TTOU` nothing stops the change from the
+        // background: one made just after the shell took the terminal
+        // back is put back at once, and key mode waits for fg.
+        job_control_case{
+            .what = "SIGTTOU ignored, the shell takes the terminal just before the change, then fg",
+            .input_from_file = true,
+            .slowed = "key_mode",
+            .steps = then(at_the_last_number, {hand_terminal_to(shell), pass_for(700ms), restored_now,
+                                               hand_terminal_to(job), send(whom::job, SIGCONT), key_wait, press("q")}),
+            .end_value = 'q',
+            .ignored = {SIGTTOU}}),
+    row_name);
+
+// A key typed just before an ending signal, while bst is about to read it
+// (the preloaded read waits 300 ms first), is bst's: it is not left for
+// the shell.
+INSTANTIATE_TEST_SUITE_P(EndingWithAKeyTyped, JobControl,
+                         testing::Values(job_control_case{.what = "a key typed, then SIGTERM before it is read",
+                                                          .input_from_file = true,
+                                                          .slowed = "key_read",
+                                                          .steps = {key_wait, with_keys(action::press_then_woken, "x"),
+                                                                    send(whom::program, SIGTERM)},
+                                                          .end = signalled,
+                                                          .end_value = SIGTERM}),
+                         row_name);
 
 }  // namespace

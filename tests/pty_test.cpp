@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -109,6 +110,20 @@ void expect_terminal_as_found(bst_session& session)
     EXPECT_EQ(session.screen.substr(session.screen_matched), "") << "written or echoed after the listing";
     EXPECT_EQ(unread_input(session), "");
     EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "");
+}
+
+// The child of parent whose command is name, or -1.
+pid_t child_named(pid_t parent, const std::string& name)
+{
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    for (pid_t child = 0; children >> child;) {
+        std::ifstream command("/proc/" + std::to_string(child) + "/comm");
+        std::string found;
+        if (std::getline(command, found) && found == name) {
+            return child;
+        }
+    }
+    return -1;
 }
 
 TEST(Terminal, EachPromptShowsBeforeTheNumberIsTyped)
@@ -346,23 +361,40 @@ INSTANTIATE_TEST_SUITE_P(Locales, TerminalAsItIs,
                          });
 
 // The terminal window closed while the key is awaited: the program must not
-// wait on for ever.
-TEST(Terminal, EndsWhenTheTerminalHangsUp)
+// wait on for ever, nor spin.  On the controlling terminal the hang-up comes
+// as SIGHUP too; on another one (a session without a controlling terminal
+// whose input is a terminal) only the terminal itself tells of it, and a
+// program that missed it would poll it round and round at once.
+TEST(Terminal, EndsPromptlyWhenTheTerminalHangsUp)
 {
-    bst_session session;
-    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
-    hang_up(session);
-    const auto end = wait_end(session);
-    ASSERT_TRUE(end) << "still waiting after the hang-up";
-    EXPECT_TRUE((end->kind == process_event::signalled && end->value == SIGHUP) ||
-                (end->kind == process_event::exited && end->value == 0))
-        << describe(end);
+    for (const terminal_kind terminal : {terminal_kind::controlling, terminal_kind::not_controlling}) {
+        const char* what = terminal == terminal_kind::controlling ? "controlling terminal" : "not the controlling one";
+        bst_session session;
+        launch_options options = under(utf8_locale);
+        options.terminal = terminal;
+        launch(session, options);
+        ASSERT_TRUE(wait_for_screen(session, in_utf8.opening + in_utf8.prompt)) << what << ": " << session.screen;
+        type_keys(session, worked_example_line + "\r");
+        ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing))
+            << what << ": " << session.screen;
+        ASSERT_TRUE(wait_key_mode(session)) << what;
+        const auto hung_up_at = std::chrono::steady_clock::now();
+        hang_up(session);
+        const auto end = wait_end(session, 1s);
+        ASSERT_TRUE(end) << what << ": still running a second after the hang-up, " << cpu_time(session.program).count()
+                         << " ms of CPU time used";
+        const std::chrono::duration<double, std::milli> to_end = end->when - hung_up_at;
+        std::printf("%s: ended %.1f ms after the hang-up\n", what, to_end.count());
+        EXPECT_TRUE((end->kind == process_event::signalled && end->value == SIGHUP) ||
+                    (end->kind == process_event::exited && end->value == 0))
+            << what << ": " << describe(end);
+    }
 }
 
 // After `su nobody` the terminal still belongs to the first user, and bst
 // cannot open it by its name.  It reads the key through the controlling
 // terminal, /dev/tty, instead, or without one through the standard input it
-// was given.
+// was given, and key mode says which (VMIN).
 TEST(Terminal, AUserWhoCannotOpenTheTerminalByItsNameStillGetsTheKeyWait)
 {
     for (const terminal_kind terminal : {terminal_kind::controlling, terminal_kind::not_controlling}) {
@@ -378,10 +410,64 @@ TEST(Terminal, AUserWhoCannotOpenTheTerminalByItsNameStillGetsTheKeyWait)
         ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing))
             << what << ": " << session.screen;
         ASSERT_TRUE(wait_key_mode(session)) << what << ": " << describe(session.program_end);
+        // Through /dev/tty, a descriptor of its own, a read waits for a byte
+        // as usual; through the standard input it shares, none may wait.
+        EXPECT_EQ(terminal_settings(session).c_cc[VMIN], terminal == terminal_kind::controlling ? 1 : 0) << what;
         type_keys(session, "q");
         expect_end(session, process_event::exited, 'q');
         expect_terminal_as_found(session);
     }
+}
+
+// bst, under a wrapper, waiting for the key at a real dash's prompt
+// (`sh -c 'echo ... | bst; echo'`), and the wrapper alone stopped: dash
+// takes the terminal back and reads its next line as it always does, one
+// blocking read() on the settings it finds, bst's key mode.  That read must
+// wait for the user, not find an end of file at once: dash would take that
+// for the end of its input and exit, and the user's window with it.  Then
+// bst is stopped too, which gives dash its settings back, and the next line
+// typed runs; fg brings bst back for its key.
+TEST(Terminal, AShellReadingBesideTheKeyWaitStillRunsTheNextLine)
+{
+    const char* dash = "/bin/dash";
+    if (access(dash, X_OK) != 0) {
+        GTEST_SKIP() << "no " << dash;
+    }
+    bst_session session;
+    std::vector<std::string> environment = utf8_locale;
+    environment.insert(environment.end(), {"ENV", "PS1=$ ", "TERM=dumb"});
+    launch_interactive_shell(session, {dash, "-i"}, environment);
+    ASSERT_TRUE(wait_for_screen(session, "$ ")) << session.screen;
+    type_keys(session, "sh -c 'echo wrapper $$; echo " + worked_example_line + " | " BST_PATH "; echo bst $?'\r");
+    ASSERT_TRUE(wait_for_screen(session, "wrapper ")) << session.screen;
+    ASSERT_TRUE(wait_for_screen(session, "wrapper ")) << session.screen;  // the first is the echo of the line
+    session.wrapper = std::stoi(session.screen.substr(session.screen_matched));
+    ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing)) << session.screen;
+    ASSERT_TRUE(wait_key_mode(session));
+    session.program = child_named(session.wrapper, "bst");
+    ASSERT_GT(session.program, 0);
+
+    ASSERT_EQ(kill(session.wrapper, SIGTSTP), 0);
+    ASSERT_TRUE(wait_for_screen(session, "Stopped")) << session.screen;
+    ASSERT_TRUE(wait_for_screen(session, "$ ")) << session.screen;
+    pass_time(session, 300ms);
+    ASSERT_EQ(waitpid(session.shell, nullptr, WNOHANG), 0) << "dash has gone: " << session.screen;
+
+    ASSERT_EQ(kill(session.program, SIGTSTP), 0);
+    ASSERT_TRUE(wait_stopped(session, session.program));
+    type_keys(session, "echo $((6*7))\r");
+    ASSERT_TRUE(wait_for_screen(session, "42\r\n")) << "dash did not run the line: " << session.screen;
+    EXPECT_EQ(session.screen.find("stopped jobs"), std::string::npos) << session.screen;
+
+    type_keys(session, "fg\r");
+    ASSERT_TRUE(wait_key_mode(session));
+    pass_time(session, 100ms);  // past the drop of what came before key mode
+    type_keys(session, "q");
+    const bool ended = wait_for_screen(session, "bst 113\r\n");
+    session.program_end = process_event{process_event::exited, 'q', std::chrono::steady_clock::now()};
+    session.wrapper_ended = true;
+    ASSERT_TRUE(ended) << session.screen;
+    EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "");
 }
 
 }  // namespace

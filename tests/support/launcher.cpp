@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -418,6 +419,39 @@ void launch(bst_session& session, const launch_options& options)
     if (!wait_until(session, now + launch_timeout,
                     [&] { return session.program > 0 && (!options.under_wrapper || session.wrapper > 0); })) {
         throw std::runtime_error("the program did not start");
+    }
+}
+
+void launch_interactive_shell(bst_session& session, const std::vector<std::string>& argv,
+                              const std::vector<std::string>& environment)
+{
+    open_terminal(session, "");
+    const std::vector<std::string> changed = changed_environment(environment);
+    const std::vector<char*> envp = environment_pointers(changed);
+    std::vector<char*> arguments;
+    arguments.reserve(argv.size() + 1);
+    for (const std::string& argument : argv) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+    session.shell = fork();
+    if (session.shell == 0) {
+        setsid();
+        ioctl(session.slave, TIOCSCTTY, 0);
+        for (int target = STDIN_FILENO; target <= STDERR_FILENO; ++target) {
+            dup2(session.slave, target);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+            (void)std::signal(signal_number, SIG_DFL);
+        }
+        execve(arguments[0], arguments.data(), envp.data());
+        _exit(127);
+    }
+    if (session.shell < 0) {
+        throw std::runtime_error("fork");
     }
 }
 

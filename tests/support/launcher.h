@@ -138,6 +138,15 @@ constexpr std::chrono::milliseconds launch_timeout{5000};
 // Opens the terminal, if any, and the descriptors, and starts the program.
 void launch(bst_session& session, const launch_options& options);
 
+// Starts a real interactive shell (argv[0] a path) instead of the tests'
+// own, as a terminal window does: the leader of a session of its own, the
+// pseudo-terminal its controlling terminal and all three standard
+// descriptors, every signal at its default.  session.shell is its pid; the
+// test types at its prompt, and fills in program, wrapper, program_end and
+// wrapper_ended itself as it learns them (nothing reports them).
+void launch_interactive_shell(bst_session& session, const std::vector<std::string>& argv,
+                              const std::vector<std::string>& environment);
+
 // The process group of the job: the wrapper's, or the program's.
 pid_t job_group(const bst_session& session);
 
