@@ -87,14 +87,15 @@ std::string worked_example_screen(const screen_texts& texts, const std::vector<s
     return screen + texts.heading + worked_example_listing;
 }
 
-// Starts the program under a UTF-8 locale and types the worked example on one
-// line; returns once the listing is on the screen and the key is awaited.
-void reach_the_key_wait(bst_session& session)
+// Starts the program (by default under a UTF-8 locale) and types the worked
+// example on one line; returns once the listing is on the screen and the key
+// is awaited.
+void reach_the_key_wait(bst_session& session, const launch_options& options = under(utf8_locale), const char* what = "")
 {
-    launch(session, under(utf8_locale));
-    ASSERT_TRUE(wait_for_screen(session, in_utf8.opening + in_utf8.prompt)) << session.screen;
+    launch(session, options);
+    ASSERT_TRUE(wait_for_screen(session, in_utf8.opening + in_utf8.prompt)) << what << ": " << session.screen;
     type_keys(session, worked_example_line + "\r");
-    ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing)) << session.screen;
+    ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing)) << what << ": " << session.screen;
 }
 
 void expect_end(bst_session& session, process_event::kind_type kind, int value)
@@ -372,11 +373,7 @@ TEST(Terminal, EndsPromptlyWhenTheTerminalHangsUp)
         bst_session session;
         launch_options options = under(utf8_locale);
         options.terminal = terminal;
-        launch(session, options);
-        ASSERT_TRUE(wait_for_screen(session, in_utf8.opening + in_utf8.prompt)) << what << ": " << session.screen;
-        type_keys(session, worked_example_line + "\r");
-        ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing))
-            << what << ": " << session.screen;
+        ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session, options, what));
         ASSERT_TRUE(wait_key_mode(session)) << what;
         const auto hung_up_at = std::chrono::steady_clock::now();
         hang_up(session);
