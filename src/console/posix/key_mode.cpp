@@ -99,7 +99,7 @@ bool in_foreground()
 }
 
 // Whether the terminal still holds bst's key mode, exactly; async-signal-safe.
-bool terminal_in_key_mode()
+bool terminal_holds_key_settings()
 {
     termios now{};
     return tcgetattr(key_fd, &now) == 0 && now.c_iflag == key_settings.c_iflag && now.c_oflag == key_settings.c_oflag &&
@@ -148,7 +148,7 @@ void restore_terminal(bool drop_typed_keys)
 {
     sigset_t before;
     sigprocmask(SIG_SETMASK, &all_signals, &before);
-    if ((in_key_mode != 0 || entering != 0) && terminal_in_key_mode()) {
+    if ((in_key_mode != 0 || entering != 0) && terminal_holds_key_settings()) {
         while (tcsetattr(key_fd, TCSANOW, &original) != 0 && errno == EINTR) {
         }
         if (drop_typed_keys && in_foreground()) {
@@ -208,7 +208,7 @@ void on_caught_signal(int signal_number)
 {
     const int saved_errno = errno;
     if (signal_number == SIGCONT) {
-        if (in_key_mode != 0 && !terminal_in_key_mode()) {
+        if (in_key_mode != 0 && !terminal_holds_key_settings()) {
             in_key_mode = 0;
         } else if (entering != 0 && !terminal_is_key_mode()) {
             read_settings();
