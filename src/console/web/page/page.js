@@ -496,8 +496,7 @@
     }
 
     gb2312LeadByte(bytes) {
-      const text = new TextDecoder().decode(bytes);
-      return gb2312LeadOf(text.codePointAt(0));
+      return gb2312LeadOf(new TextDecoder().decode(bytes).codePointAt(0));
     }
 
     finish(exitStatus, how) {
