@@ -38,8 +38,8 @@ enum class action {
     expect_after_continue,      // ... or the one after, if the next is a continue
     wait_stopped,               // whom is stopped, by whatever signal
     hand_terminal,              // the shell makes owner the foreground group
-    wait_key_wait,              // the listing shown, and the terminal in key mode
-    wait_key_mode,              // the terminal in key mode, the listing shown or not
+    wait_key_wait,              // the listing shown, and bst waiting for the key in key mode
+    wait_key_mode,              // key mode set on the terminal, the listing shown or not
     wait_settings_restored,     // the terminal's settings back as the shell expects them
     expect_settings_restored,   // ... already, now
     set_settings,               // the shell or the user changes the settings
@@ -218,7 +218,7 @@ void run_step(row_state& row, const step& s)
             ASSERT_TRUE(wait_key_mode(session)) << "not in key mode";
             break;
         case action::wait_key_mode:
-            ASSERT_TRUE(wait_key_mode(session)) << "not in key mode";
+            ASSERT_TRUE(wait_key_mode_set(session)) << "not in key mode";
             break;
         case action::wait_settings_restored:
             ASSERT_TRUE(wait_settings(session, row.shells_settings))

@@ -440,7 +440,7 @@ TEST(Terminal, AShellReadingBesideTheKeyWaitStillRunsTheNextLine)
     ASSERT_TRUE(wait_for_screen(session, "wrapper ")) << session.screen;  // the first is the echo of the line
     session.wrapper = std::stoi(session.screen.substr(session.screen_matched));
     ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing)) << session.screen;
-    ASSERT_TRUE(wait_key_mode(session));
+    ASSERT_TRUE(wait_key_mode_set(session));  // bst's pid is not known yet
     session.program = child_named(session.wrapper, "bst");
     ASSERT_GT(session.program, 0);
 
@@ -458,7 +458,6 @@ TEST(Terminal, AShellReadingBesideTheKeyWaitStillRunsTheNextLine)
 
     type_keys(session, "fg\r");
     ASSERT_TRUE(wait_key_mode(session));
-    pass_time(session, 100ms);  // past the drop of what came before key mode
     type_keys(session, "q");
     const bool ended = wait_for_screen(session, "bst 113\r\n");
     session.program_end = process_event{process_event::exited, 'q', std::chrono::steady_clock::now()};

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -518,10 +519,25 @@ std::optional<process_event> wait_end(bst_session& session, std::chrono::millise
     return session.program_end;
 }
 
-bool wait_key_mode(bst_session& session, std::chrono::milliseconds timeout)
+bool wait_key_mode_set(bst_session& session, std::chrono::milliseconds timeout)
 {
     return wait_until(
         session, clock_type::now() + timeout, [&] { return (terminal_settings(session).c_lflag & ICANON) == 0; },
+        milliseconds{2});
+}
+
+// Key mode shows on the terminal as soon as it is set, a moment before bst
+// drops what the terminal took in meanwhile: a key typed then is dropped as
+// well.  Asleep in ppoll, bst is past that and waits for the key.
+bool wait_key_mode(bst_session& session, std::chrono::milliseconds timeout)
+{
+    const std::string in_ppoll = std::to_string(SYS_ppoll) + ' ';
+    return wait_until(
+        session, clock_type::now() + timeout,
+        [&] {
+            return (terminal_settings(session).c_lflag & ICANON) == 0 &&
+                   proc_file(session.program, "syscall").rfind(in_ppoll, 0) == 0;
+        },
         milliseconds{2});
 }
 

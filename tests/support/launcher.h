@@ -179,7 +179,12 @@ std::optional<process_event> wait_end(bst_session& session, std::chrono::millise
 
 // Waits until the terminal is out of canonical mode (key mode), or has its
 // settings of the start back; neither change is announced but in them.
+// wait_key_mode waits until bst, in key mode, is asleep waiting for the key,
+// so that a key typed next is the one it reads; wait_key_mode_set only until
+// the settings show key mode, which a step held open inside the change
+// shows already.
 bool wait_key_mode(bst_session& session, std::chrono::milliseconds timeout = launch_timeout);
+bool wait_key_mode_set(bst_session& session, std::chrono::milliseconds timeout = launch_timeout);
 bool wait_settings_as_at_start(bst_session& session, std::chrono::milliseconds timeout = launch_timeout);
 bool wait_settings(bst_session& session, const termios& expected, std::chrono::milliseconds timeout = launch_timeout);
 
