@@ -52,7 +52,7 @@ function legendItems(words, width) {
     ['path', words.treePath],
     ['order', words.treeOrder],
   ]) {
-    const itemWidth = 30 + textWidth(label);
+    const itemWidth = 32 + textWidth(label);
     if (x > margin && x + itemWidth > width - margin) {
       x = margin;
       y += legendRow;
@@ -138,7 +138,7 @@ export function treePicture(tree, words) {
 
   for (const item of legend.items) {
     parts.push(legendSwatch(item));
-    parts.push(element('text', { x: item.x + 30, y: item.y + legendRow / 2 + 3, fill: ink }, escape(item.label)));
+    parts.push(element('text', { x: item.x + 32, y: item.y + legendRow / 2 + 3, fill: ink }, escape(item.label)));
   }
 
   const svg = element(

@@ -31,6 +31,7 @@ export const treeWords = {
     treeInserted: (key, parent, side) =>
       parent === undefined ? `inserted ${key} as the root` : `inserted ${key} under ${parent}, ${side}`,
     treeFoundKey: (key) => `found ${key}`,
+    treeTimes: (line, times) => `${line}, ${times} times`,
   },
   zh: {
     lang: 'zh-CN',
@@ -57,5 +58,6 @@ export const treeWords = {
     treeInserted: (key, parent, side) =>
       parent === undefined ? `${key} 插入为根` : `${key} 插入在 ${parent} 的${side === 'left' ? '左' : '右'}边`,
     treeFoundKey: (key) => `找到 ${key}`,
+    treeTimes: (line, times) => `${line}（${times} 次）`,
   },
 };

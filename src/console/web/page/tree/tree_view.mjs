@@ -1,0 +1,120 @@
+// The tree view on the page (bundled into tree.js, which the page loads
+// once its first prompt is up): the tree of the current run drawn and
+// written out as its output comes, one line said per turn, the picture
+// saved as a file.  The page hands it the run's output (bstPage.watchOutput)
+// and its text in the page's language (bstPage.text()).
+import { treeOutline } from './tree_outline.mjs';
+import { treePicture } from './tree_picture.mjs';
+import { TreeRun, announcement } from './tree_run.mjs';
+
+// A picture wider than its box shrinks to this scale at the least, and
+// scrolls in the box past that, so that its keys stay readable.
+const minimumScale = 0.75;
+// The least time between two lines said, so that each is heard.
+const sayingGapMs = 700;
+
+const byId = (id) => document.getElementById(id);
+const switchButton = byId('tree-switch');
+const pictureBox = byId('tree-picture');
+const textTree = byId('tree-text');
+const saveButton = byId('save-tree');
+const announcer = byId('tree-announcer');
+
+let treeRun = new TreeRun();
+let picture = null;
+
+function render() {
+  const words = window.bstPage.text();
+  const { tree } = treeRun;
+  textTree.innerHTML = treeOutline(tree, words);
+  saveButton.disabled = tree.root === null;
+  if (tree.root === null) {
+    picture = null;
+    pictureBox.innerHTML = '';
+    const empty = document.createElement('p');
+    empty.textContent = words.treeEmpty;
+    empty.setAttribute('aria-hidden', 'true'); // the text tree says it
+    pictureBox.append(empty);
+    return;
+  }
+  picture = treePicture(tree, words);
+  pictureBox.innerHTML = picture.svg;
+  const svg = pictureBox.firstElementChild;
+  svg.setAttribute('aria-hidden', 'true'); // the text tree is its reading
+  svg.style.minWidth = `${Math.round(picture.width * minimumScale)}px`;
+}
+
+// What is still to be said: turns, in the language of the moment they are
+// said; repeats of one found key in a row said once, with their count.
+const toSay = [];
+let sayTimer = null;
+function say(turn) {
+  const previous = toSay[toSay.length - 1];
+  if (previous && turn.kind === 'found' && previous.turn.kind === 'found' && previous.turn.key === turn.key) {
+    ++previous.times;
+  } else {
+    toSay.push({ turn, times: 1 });
+  }
+  if (sayTimer === null) {
+    sayNext();
+  }
+}
+function sayNext() {
+  const next = toSay.shift();
+  if (next === undefined) {
+    sayTimer = null;
+    return;
+  }
+  const words = window.bstPage.text();
+  const line = announcement(next.turn, words);
+  announcer.textContent = next.times > 1 ? words.treeTimes(line, next.times) : line;
+  sayTimer = setTimeout(sayNext, sayingGapMs);
+}
+function hush() {
+  toSay.length = 0;
+  clearTimeout(sayTimer);
+  sayTimer = null;
+  announcer.textContent = '';
+}
+
+function showPanel(open) {
+  switchButton.setAttribute('aria-expanded', String(open));
+  byId('tree-body').hidden = !open;
+  byId('tree-panel').toggleAttribute('data-open', open);
+}
+switchButton.addEventListener('click', () => showPanel(switchButton.getAttribute('aria-expanded') !== 'true'));
+// Open beside the terminal on a wide screen; behind its switch on a
+// narrow one, where it would leave the terminal too little room.
+showPanel(matchMedia('(min-width: 64rem)').matches);
+
+saveButton.addEventListener('click', () => {
+  if (picture === null) {
+    return;
+  }
+  const file = `<?xml version="1.0" encoding="UTF-8"?>\n${picture.svg}\n`;
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([file], { type: 'image/svg+xml' }));
+  link.download = 'bst-tree.svg';
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+});
+
+window.bstPage.watchOutput({
+  // A new run: an empty tree, and nothing left to say of the last one.
+  newRun() {
+    treeRun = new TreeRun();
+    hush();
+    render();
+  },
+  write(bytes) {
+    const turns = treeRun.take(bytes);
+    if (turns !== null) {
+      render();
+      turns.forEach(say);
+    }
+  },
+  showLanguage: render,
+});
+document.body.dataset.tree = 'ready';
