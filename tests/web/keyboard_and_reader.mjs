@@ -4,8 +4,8 @@
 // the browser keeps its own keys (function keys, its Ctrl and Alt
 // shortcuts: the page leaves their keydown to it, and nothing of them
 // reaches the line) while the line discipline's keys are the terminal's;
-// Esc then Tab, and Shift+Tab, leave the terminal, and "New run" can be
-// reached during a run.  Chromium's accessibility tree holds the
+// Esc then Tab, and Shift+Tab, leave the terminal, "New run" can be
+// reached during a run, and an Esc does not outlive its run.  Chromium's accessibility tree holds the
 // terminal's text (a prompt from the first, a result at the end), new
 // output goes to a live region, every control has a name and the status
 // is a polite live region.
@@ -103,6 +103,18 @@ try {
     await page.keyboard.press(key);
   }
   await waitForState(page, 'input', 2);
+  // An Esc pressed in one run does not make the first Tab of the next
+  // leave the terminal: the new run's line has it.
+  await page.keyboard.press('Escape');
+  await page.click('#new-run');
+  await waitForState(page, 'input', 3);
+  await typeLine(page, ['1', 'Tab', '2']);
+  await waitForState(page, 'input', 3);
+  const afterNewRun = await screenRows(page);
+  problems.check(
+    (await focused(page)) === 'terminal' && afterNewRun[1] === '请输入K:1       2',
+    `Esc, then New run: the first Tab of the new run went elsewhere (${afterNewRun[1]})`,
+  );
   problems.check(errors.length === 0, `the keyboard: the page failed: ${errors.join('; ')}`);
   await context.close();
 

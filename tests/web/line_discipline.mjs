@@ -115,6 +115,15 @@ const atPrompt = [
     shown: `${prompt}7`,
   },
   {
+    // Right only while screen-reader mode is on: without it xterm.js takes
+    // this text itself as well as the page, and it arrives twice.
+    name: 'text put in with no key (an emoji picker, dictation) arrives once',
+    moves: [['insert', '5'], ['insert', '😀'], ['press', 'Enter']],
+    input: '5😀\n',
+    shown: `${prompt}5😀`,
+    why: "the page's own handling of text put in is right only with xterm.js's screenReaderMode on",
+  },
+  {
     name: 'wide characters erased whole',
     moves: [['input-method', '中文'], ['press', 'Backspace'], ['type', '3'], ['press', 'Enter']],
     input: '中3\n',
@@ -195,7 +204,10 @@ try {
     await endInput(page);
     const saved = await savedOutput(page);
     const expected = posixOutput(posixBst, row.input);
-    problems.check(saved.equals(expected), `at a prompt, ${row.name}: the program was not given ${JSON.stringify(row.input.slice(0, 40))}`);
+    problems.check(
+      saved.equals(expected),
+      `at a prompt, ${row.name}: the program was not given ${JSON.stringify(row.input.slice(0, 40))}${row.why ? ` (${row.why})` : ''}`,
+    );
     if (row.shown !== null) {
       const screen = await screenRows(page);
       problems.check(

@@ -11,7 +11,8 @@ import { inOrder } from '../../src/console/web/page/tree/search_tree.mjs';
 import { treeOutline } from '../../src/console/web/page/tree/tree_outline.mjs';
 import { treePicture } from '../../src/console/web/page/tree/tree_picture.mjs';
 import { TreeRun, announcement } from '../../src/console/web/page/tree/tree_run.mjs';
-import { treeWords } from '../../src/console/web/page/tree/tree_words.mjs';
+import en from '../../src/console/web/page/texts/en.mjs';
+import zh from '../../src/console/web/page/texts/zh-hans.mjs';
 
 const workedOutput = readFileSync(new URL('../data/worked_example.out', import.meta.url));
 
@@ -23,7 +24,7 @@ function feed(bytes, cuts = []) {
   let from = 0;
   for (const to of [...cuts, bytes.length]) {
     for (const turn of run.take(bytes.subarray(from, to)) ?? []) {
-      said.push(announcement(turn, treeWords.en));
+      said.push(announcement(turn, en));
     }
     from = to;
   }
@@ -82,25 +83,25 @@ test('the worked example, whole and cut at every byte', () => {
 
 test('the text tree names each node and its children, in either language', () => {
   const { run } = feed(workedOutput.subarray(0, workedOutput.indexOf('K=30') + 6));
-  const en = treeOutline(run.tree, treeWords.en);
-  assert.match(en, /^<ul><li><span>50, left 30, right 70<\/span><ul><li><span>30, found<\/span><\/li><li><span>70<\/span>/);
-  const zh = treeOutline(run.tree, treeWords.zh);
-  assert.match(zh, /<span>50，左 30，右 70<\/span>/);
-  assert.equal(announcement(run.tree.last, treeWords.zh), '找到 30');
+  const english = treeOutline(run.tree, en);
+  assert.match(english, /^<ul><li><span>50, left 30, right 70<\/span><ul><li><span>30, found<\/span><\/li><li><span>70<\/span>/);
+  const chinese = treeOutline(run.tree, zh);
+  assert.match(chinese, /<span>50，左 30，右 70<\/span>/);
+  assert.equal(announcement(run.tree.last, zh), '找到 30');
   const done = feed(workedOutput).run;
-  assert.match(treeOutline(done.tree, treeWords.en), /<span>50, left 30, right 70, 5th in order<\/span>/);
-  assert.match(treeOutline(done.tree, treeWords.zh), /<span>40，中序第 4<\/span>/);
+  assert.match(treeOutline(done.tree, en), /<span>50, left 30, right 70, 5th in order<\/span>/);
+  assert.match(treeOutline(done.tree, zh), /<span>40，中序第 4<\/span>/);
 });
 
 test('an insertion announced in Chinese', () => {
   const { run } = feed(workedOutput.subarray(0, workedOutput.indexOf('\r\n', workedOutput.lastIndexOf('40\r\n')) + 2));
-  assert.equal(announcement(run.tree.last, treeWords.zh), '40 插入在 30 的右边');
-  assert.equal(treeOutline(new TreeRun().tree, treeWords.zh), '<p>树是空的。</p>');
+  assert.equal(announcement(run.tree.last, zh), '40 插入在 30 的右边');
+  assert.equal(treeOutline(new TreeRun().tree, zh), '<p>树是空的。</p>');
 });
 
 test('the picture: one label per key, boxes apart, the marks and a title', () => {
   const { run } = feed(workedOutput.subarray(0, workedOutput.indexOf('K=30') + 6));
-  const { svg, width } = treePicture(run.tree, treeWords.en);
+  const { svg, width } = treePicture(run.tree, en);
   const labels = [...svg.matchAll(/<g data-key="(-?\d+)">.*?<text [^>]*>(-?\d+)<\/text>/g)];
   assert.deepEqual(labels.map((match) => match[2]), ['30', '50', '70']);
   assert.ok(labels.every((match) => match[1] === match[2]));
@@ -116,7 +117,7 @@ test('a chain of eleven extreme keys: columns apart, each box wide enough', () =
   const keys = [-32768, -32767, -20000, -10000, -1, 0, 1, 10000, 20000, 32766, 32767];
   const bytes = Buffer.concat(keys.map((key) => Buffer.from(`K=${key}\r\n`.replace('K=', '\xb2\xe9\xd5\xd2\xca\xa7\xb0\xdc!\xb2\xe5\xc8\xeb'), 'latin1')));
   const { run } = feed(bytes);
-  const { svg, height } = treePicture(run.tree, treeWords.zh);
+  const { svg, height } = treePicture(run.tree, zh);
   const boxes = [...svg.matchAll(/<g data-key="(-?\d+)"><rect x="([\d.]+)" y="([\d.]+)" width="([\d.]+)"/g)];
   assert.equal(boxes.length, 11);
   for (let i = 1; i < boxes.length; ++i) {
