@@ -6,8 +6,9 @@
 // protocol to 1.6 Mbit/s down, 750 kbit/s up and 150 ms round trip (the
 // slow 4G that page-speed tools take for a phone).  Prints two numbers, of
 // the best load: the bytes received over the wire (bodies as sent, headers
-// included), and the ms from the start of the load to the first prompt on
-// the screen (drawn in the terminal's rows).
+// included, of all the page loads, before its first prompt and after), and
+// the ms from the start of the load to the first prompt on the screen
+// (drawn in the terminal's rows).
 import { launchBrowser, serveFolder } from './page_driver.mjs';
 
 const [pageDir, loads = '3'] = process.argv.slice(2);
@@ -55,9 +56,11 @@ try {
       { polling: 'raf', timeout: 30000 },
     );
     const ms = await shown.jsonValue();
-    // Whatever the page still fetches once the prompt is there counts too.
+    // Whatever the page still fetches once the prompt is there counts too
+    // (the tree view, which it loads then): until nothing has been pending
+    // for half a second.
     await page.waitForLoadState('load');
-    while (pending.size > 0) {
+    for (let quiet = 0; quiet < 500; quiet = pending.size > 0 ? 0 : quiet + 50) {
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
     const bytes = [...received.values()].reduce((sum, length) => sum + length, 0);

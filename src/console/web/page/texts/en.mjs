@@ -42,7 +42,7 @@ export default {
   otherKey: 'the key pressed',
   // The tree view (tree/).
   treeHeading: 'The search tree',
-  treeSave: 'Save the tree (SVG)',
+  treeSave: 'Save as SVG',
   treePictureLabel: 'The tree as a picture',
   treeTextLabel: 'The tree as text',
   treeEmpty: 'The tree is empty.',

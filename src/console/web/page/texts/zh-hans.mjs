@@ -33,7 +33,7 @@ export default {
   otherKey: '所按的键',
   // The tree view (tree/).
   treeHeading: '查找树',
-  treeSave: '保存树（SVG）',
+  treeSave: '保存为 SVG',
   treePictureLabel: '树的图',
   treeTextLabel: '树的文字',
   treeEmpty: '树是空的。',

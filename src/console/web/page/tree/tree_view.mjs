@@ -85,7 +85,7 @@ function showPanel(open) {
 switchButton.addEventListener('click', () => showPanel(switchButton.getAttribute('aria-expanded') !== 'true'));
 // Open beside the terminal on a wide screen; behind its switch on a
 // narrow one, where it would leave the terminal too little room.
-showPanel(matchMedia('(min-width: 64rem)').matches);
+showPanel(matchMedia('(min-width: 56rem)').matches);
 
 saveButton.addEventListener('click', () => {
   if (picture === null) {
