@@ -84,7 +84,10 @@ test('the worked example, whole and cut at every byte', () => {
 test('the text tree names each node and its children, in either language', () => {
   const { run } = feed(workedOutput.subarray(0, workedOutput.indexOf('K=30') + 6));
   const english = treeOutline(run.tree, en);
-  assert.match(english, /^<ul><li><span>50, left 30, right 70<\/span><ul><li><span>30, found<\/span><\/li><li><span>70<\/span>/);
+  assert.match(
+    english,
+    /^<ul><li><span>50, left 30, right 70<\/span><ul><li><span>30, found<\/span><\/li><li><span>70<\/span>/,
+  );
   const chinese = treeOutline(run.tree, zh);
   assert.match(chinese, /<span>50，左 30，右 70<\/span>/);
   assert.equal(announcement(run.tree.last, zh), '找到 30');
@@ -103,7 +106,10 @@ test('the picture: one label per key, boxes apart, the marks and a title', () =>
   const { run } = feed(workedOutput.subarray(0, workedOutput.indexOf('K=30') + 6));
   const { svg, width } = treePicture(run.tree, en);
   const labels = [...svg.matchAll(/<g data-key="(-?\d+)">.*?<text [^>]*>(-?\d+)<\/text>/g)];
-  assert.deepEqual(labels.map((match) => match[2]), ['30', '50', '70']);
+  assert.deepEqual(
+    labels.map((match) => match[2]),
+    ['30', '50', '70'],
+  );
   assert.ok(labels.every((match) => match[1] === match[2]));
   assert.match(svg, /<title>The search tree of bst's run: 3 keys<\/title>/);
   assert.doesNotMatch(svg, /class=|aria-hidden|style=/);
@@ -115,7 +121,11 @@ test('the picture: one label per key, boxes apart, the marks and a title', () =>
 
 test('a chain of eleven extreme keys: columns apart, each box wide enough', () => {
   const keys = [-32768, -32767, -20000, -10000, -1, 0, 1, 10000, 20000, 32766, 32767];
-  const bytes = Buffer.concat(keys.map((key) => Buffer.from(`K=${key}\r\n`.replace('K=', '\xb2\xe9\xd5\xd2\xca\xa7\xb0\xdc!\xb2\xe5\xc8\xeb'), 'latin1')));
+  const bytes = Buffer.concat(
+    keys.map((key) =>
+      Buffer.from(`K=${key}\r\n`.replace('K=', '\xb2\xe9\xd5\xd2\xca\xa7\xb0\xdc!\xb2\xe5\xc8\xeb'), 'latin1'),
+    ),
+  );
   const { run } = feed(bytes);
   const { svg, height } = treePicture(run.tree, zh);
   const boxes = [...svg.matchAll(/<g data-key="(-?\d+)"><rect x="([\d.]+)" y="([\d.]+)" width="([\d.]+)"/g)];
@@ -144,7 +154,13 @@ test('random inputs through the real program give the search tree of the stored 
     const numbers = [];
     for (let i = 0; i < 11; ++i) {
       const pick = random(4);
-      numbers.push(pick === 0 && numbers.length > 0 ? numbers[random(numbers.length)] : pick === 1 ? pool[random(pool.length)] : random(200001) - 100000);
+      numbers.push(
+        pick === 0 && numbers.length > 0
+          ? numbers[random(numbers.length)]
+          : pick === 1
+            ? pool[random(pool.length)]
+            : random(200001) - 100000,
+      );
     }
     const stopAt = random(5) === 0 ? random(11) : 11;
     const input = numbers.slice(0, stopAt).join('\n') + (stopAt < 11 ? '\nx\n' : '\n');

@@ -74,7 +74,8 @@ async function textTree(page, language, problems, what) {
       key !== undefined && JSON.stringify(named) === JSON.stringify(nested.map((child) => child[0])),
       `${what}: "${item.label}" does not name its children ${nested.map((child) => child[0])}`,
     );
-    const side = (number) => (number === undefined ? null : nested.find((child) => child[0] === Number(number)) || null);
+    const side = (number) =>
+      number === undefined ? null : nested.find((child) => child[0] === Number(number)) || null;
     return [Number(key), side(left), side(right)];
   };
   return outline === null ? null : shapeOf(outline);
@@ -83,7 +84,9 @@ async function textTree(page, language, problems, what) {
 const labelOf = (page, key) =>
   page.evaluate(
     (wanted) =>
-      [...document.querySelectorAll('#tree-text span')].map((span) => span.textContent).find((label) => label.split(/[,，]/)[0] === wanted),
+      [...document.querySelectorAll('#tree-text span')]
+        .map((span) => span.textContent)
+        .find((label) => label.split(/[,，]/)[0] === wanted),
     String(key),
   );
 
@@ -107,7 +110,10 @@ const said = (page, count) =>
 // key of each node with the text in its box; whatever would keep it from
 // showing on its own.
 async function savedPicture(page) {
-  const [download] = await Promise.all([page.waitForEvent('download', { timeout: stepTimeoutMs }), page.click('#save-tree')]);
+  const [download] = await Promise.all([
+    page.waitForEvent('download', { timeout: stepTimeoutMs }),
+    page.click('#save-tree'),
+  ]);
   const text = (await readFile(await download.path())).toString('utf8');
   await download.delete();
   return page.evaluate((svg) => {
@@ -118,7 +124,10 @@ async function savedPicture(page) {
       error: parsed.querySelector('parsererror') !== null,
       title: root.querySelector('title')?.textContent,
       lang: root.getAttribute('lang'),
-      nodes: [...root.querySelectorAll('g[data-key]')].map((group) => [group.dataset.key, group.querySelector('text').textContent]),
+      nodes: [...root.querySelectorAll('g[data-key]')].map((group) => [
+        group.dataset.key,
+        group.querySelector('text').textContent,
+      ]),
       texts: [...root.querySelectorAll('text')].map((text) => text.textContent),
       styled: root.querySelector('[class], [style], [aria-hidden]') !== null,
     };
@@ -145,7 +154,10 @@ try {
       await waitForState(page, 'input');
       const what = `worked example, after ${turn + 1} numbers`;
       const tree = await textTree(page, 'en', problems, what);
-      problems.check(JSON.stringify(tree) === JSON.stringify(shape), `${what}: the text tree is ${JSON.stringify(tree)}`);
+      problems.check(
+        JSON.stringify(tree) === JSON.stringify(shape),
+        `${what}: the text tree is ${JSON.stringify(tree)}`,
+      );
       const shown = await labelOf(page, worked[turn]);
       problems.check(shown === label, `${what}: ${worked[turn]} reads "${shown}", not "${label}"`);
       const lines = await said(page, turn + 1);
@@ -155,20 +167,40 @@ try {
     // edge from 50 drawn thick.
     const picture = await page.evaluate(() => ({
       rings: document.querySelectorAll('#tree-picture g[data-key="30"] rect').length,
-      thick: [...document.querySelectorAll('#tree-picture line')].filter((line) => line.getAttribute('stroke-width') === '4').length,
+      thick: [...document.querySelectorAll('#tree-picture line')].filter(
+        (line) => line.getAttribute('stroke-width') === '4',
+      ).length,
     }));
-    problems.check(picture.rings === 2 && picture.thick === 2, `worked example: the found 30 drawn as ${JSON.stringify(picture)}`);
+    problems.check(
+      picture.rings === 2 && picture.thick === 2,
+      `worked example: the found 30 drawn as ${JSON.stringify(picture)}`,
+    );
     for (const number of worked.slice(4)) {
       await typeLine(page, number);
     }
     await waitForState(page, 'key');
     const tree = await textTree(page, 'en', problems, 'worked example');
     const expected = searchTreeOf(worked.map(Number));
-    problems.check(JSON.stringify(tree) === JSON.stringify(expected), `worked example: the text tree is ${JSON.stringify(tree)}`);
+    problems.check(
+      JSON.stringify(tree) === JSON.stringify(expected),
+      `worked example: the text tree is ${JSON.stringify(tree)}`,
+    );
     const items = await page.evaluate(() => document.querySelectorAll('#tree-text li').length);
     problems.check(items === 9, `worked example: ${items} nodes, not 9`);
     const root = await labelOf(page, 50);
     problems.check(root === '50, left 30, right 70, 5th in order', `worked example: the root reads "${root}"`);
+    // What a screen reader meets: a named region of lists, never live
+    // itself; the announcer outside the panel, which may be closed.
+    const aria = await page.locator('#tree-text').ariaSnapshot();
+    problems.check(
+      aria.includes('region "The tree as text"') && aria.includes('text: 50, left 30, right 70, 5th in order'),
+      `worked example: the accessibility tree has\n${aria}`,
+    );
+    const live = await page.evaluate(() => [
+      document.querySelector('#tree-panel [aria-live], #tree-panel[aria-live]') !== null,
+      document.getElementById('tree-announcer').closest('#tree-panel') !== null,
+    ]);
+    problems.check(!live[0] && !live[1], `worked example: live parts of the panel ${live}`);
     const lines = await said(page, 11);
     problems.check(lines.length === 11 && lines[10] === 'found 70', `worked example: said ${JSON.stringify(lines)}`);
     await page.screenshot({ path: join(screenshotDir, 'tree-wide.png') });
@@ -184,12 +216,17 @@ try {
         keys.every((key) => saved.texts.filter((text) => text === key).length === 1),
       `the saved SVG labels its keys ${JSON.stringify(saved.nodes)}`,
     );
-    problems.check(['new', 'found', 'search path'].every((word) => saved.texts.includes(word)), `the saved SVG's legend: ${saved.texts}`);
+    problems.check(
+      ['new', 'found', 'search path'].every((word) => saved.texts.includes(word)),
+      `the saved SVG's legend: ${saved.texts}`,
+    );
 
     // Printed, the tree is there even behind its closed switch.
     await page.click('#tree-switch');
     await page.emulateMedia({ media: 'print' });
-    const printed = await page.evaluate(() => document.querySelector('#tree-picture svg').getBoundingClientRect().height);
+    const printed = await page.evaluate(
+      () => document.querySelector('#tree-picture svg').getBoundingClientRect().height,
+    );
     problems.check(printed > 100, `printed, the tree is ${printed} px high`);
     await page.emulateMedia({ media: 'screen' });
 
@@ -208,7 +245,11 @@ try {
       said: window.said,
     }));
     problems.check(
-      cleared.text === 'The tree is empty.' && !cleared.picture && cleared.save && cleared.announcer === '' && cleared.said.length === 0,
+      cleared.text === 'The tree is empty.' &&
+        !cleared.picture &&
+        cleared.save &&
+        cleared.announcer === '' &&
+        cleared.said.length === 0,
       `after New run: ${JSON.stringify(cleared)}`,
     );
     problems.check(errors.length === 0, `worked example: ${errors}`);
@@ -230,7 +271,11 @@ try {
       for (let i = 0; i < 11; ++i) {
         const pick = random(3);
         numbers.push(
-          pick === 0 && i > 0 ? numbers[random(i)] : pick === 1 ? extremes[random(extremes.length)] : random(140001) - 70000,
+          pick === 0 && i > 0
+            ? numbers[random(i)]
+            : pick === 1
+              ? extremes[random(extremes.length)]
+              : random(140001) - 70000,
         );
       }
       const how = seed % 3 === 0 ? 'typed' : seed % 6 === 1 ? 'pasted' : 'file';
@@ -251,37 +296,69 @@ try {
       const what = `seed ${seed} (${how}: ${numbers.join(' ')})`;
       const tree = await textTree(page, 'en', problems, what);
       const expected = searchTreeOf(numbers.map(stored));
-      problems.check(JSON.stringify(tree) === JSON.stringify(expected), `${what}: the text tree is ${JSON.stringify(tree)}`);
+      problems.check(
+        JSON.stringify(tree) === JSON.stringify(expected),
+        `${what}: the text tree is ${JSON.stringify(tree)}`,
+      );
       const boxes = await page.evaluate(() => document.querySelectorAll('#tree-picture g[data-key]').length);
       problems.check(boxes === new Set(numbers.map(stored)).size, `${what}: ${boxes} boxes in the picture`);
     }
+    // A letter stops every read after 12: each later turn finds 12 again,
+    // said once with its count.
+    await listen(page);
+    await runFromFile(page, 'letter.txt', Buffer.from('12abc\n'));
+    const tree = await textTree(page, 'en', problems, '12abc');
+    const label = await labelOf(page, 12);
+    const lines = await said(page, 2);
+    problems.check(
+      JSON.stringify(tree) === '[12,null,null]' && label === '12, found, 1st in order',
+      `12abc: the text tree is ${JSON.stringify(tree)}, 12 reads "${label}"`,
+    );
+    problems.check(
+      JSON.stringify(lines) === JSON.stringify(['inserted 12 as the root', 'found 12, 10 times']),
+      `12abc: said ${JSON.stringify(lines)}`,
+    );
     problems.check(errors.length === 0, `random inputs: ${errors}`);
   }
 
   // Chinese: the labels, the line said, the picture's legend and title.
   {
-    const { page, errors } = await openPage(browser, fileUrlOf(pageDir), { locale: 'zh-CN', viewport: { width: 1280, height: 800 } });
+    const { page, errors } = await openPage(browser, fileUrlOf(pageDir), {
+      locale: 'zh-CN',
+      viewport: { width: 1280, height: 800 },
+    });
     await waitForTree(page);
     await listen(page);
     await runFromFile(page, 'worked.txt', Buffer.from(worked.join('\n') + '\n'));
     const tree = await textTree(page, 'zh', problems, 'Chinese');
-    problems.check(JSON.stringify(tree) === JSON.stringify(searchTreeOf(worked.map(Number))), `Chinese: the text tree is ${JSON.stringify(tree)}`);
+    problems.check(
+      JSON.stringify(tree) === JSON.stringify(searchTreeOf(worked.map(Number))),
+      `Chinese: the text tree is ${JSON.stringify(tree)}`,
+    );
     const root = await labelOf(page, 50);
     problems.check(root === '50，左 30，右 70，中序第 5', `Chinese: the root reads "${root}"`);
     const lines = await said(page, 6);
-    problems.check(lines[5] === '40 插入在 30 的右边' && lines[3] === '找到 30', `Chinese: said ${JSON.stringify(lines)}`);
+    problems.check(
+      lines[5] === '40 插入在 30 的右边' && lines[3] === '找到 30',
+      `Chinese: said ${JSON.stringify(lines)}`,
+    );
     const region = await page.getAttribute('#tree-text', 'aria-label');
     problems.check(region === '树的文字', `Chinese: the text tree is named "${region}"`);
     const saved = await savedPicture(page);
     problems.check(
-      saved.lang === 'zh-CN' && /9 个键/.test(saved.title) && ['新插入', '找到', '查找路径'].every((word) => saved.texts.includes(word)),
+      saved.lang === 'zh-CN' &&
+        /9 个键/.test(saved.title) &&
+        ['新插入', '找到', '查找路径'].every((word) => saved.texts.includes(word)),
       `Chinese: the saved SVG ${JSON.stringify(saved)}`,
     );
     await page.screenshot({ path: join(screenshotDir, 'tree-chinese.png') });
     // The switch to English says the tree in English.
     await page.click('#language');
     const english = await labelOf(page, 50);
-    problems.check(english === '50, left 30, right 70, 5th in order', `Chinese, then English: the root reads "${english}"`);
+    problems.check(
+      english === '50, left 30, right 70, 5th in order',
+      `Chinese, then English: the root reads "${english}"`,
+    );
     problems.check(errors.length === 0, `Chinese: ${errors}`);
   }
 
@@ -304,7 +381,10 @@ try {
       const scale = svg.getBoundingClientRect().width / Number(svg.getAttribute('width'));
       return {
         pageWide: document.documentElement.scrollWidth > window.innerWidth,
-        boxInside: frame.left >= 0 && frame.right <= window.innerWidth + 0.5 && frame.bottom <= window.visualViewport.height + 0.5,
+        boxInside:
+          frame.left >= 0 &&
+          frame.right <= window.innerWidth + 0.5 &&
+          frame.bottom <= window.visualViewport.height + 0.5,
         scrolls: box.scrollWidth > box.clientWidth && box.scrollHeight > box.clientHeight,
         scale,
         terminalRows: window.bstPage.terminal.rows,
@@ -315,11 +395,16 @@ try {
       `320 px, sorted extremes: ${JSON.stringify(fit)}`,
     );
     const tree = await textTree(page, 'en', problems, '320 px');
-    problems.check(JSON.stringify(tree) === JSON.stringify(searchTreeOf(sorted)), `320 px: the text tree is ${JSON.stringify(tree)}`);
+    problems.check(
+      JSON.stringify(tree) === JSON.stringify(searchTreeOf(sorted)),
+      `320 px: the text tree is ${JSON.stringify(tree)}`,
+    );
     await page.screenshot({ path: join(screenshotDir, 'tree-phone-320.png') });
     problems.check(errors.length === 0, `320 px: ${errors}`);
   }
 } finally {
   await close();
 }
-problems.finish('Tree view: live after each number, equal to the search tree of what was stored, typed, pasted and from files; saved, printed, cleared; Chinese; a 320 px phone');
+problems.finish(
+  'Tree view: live after each number, equal to the search tree of what was stored, typed, pasted and from files; saved, printed, cleared; Chinese; a 320 px phone',
+);

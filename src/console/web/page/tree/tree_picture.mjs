@@ -36,7 +36,8 @@ function element(name, attributes, content) {
   return content === undefined ? `<${name}${list}/>` : `<${name}${list}>${content}</${name}>`;
 }
 
-const textWidth = (text) => [...String(text)].reduce((sum, c) => sum + (c.codePointAt(0) < 0x2e80 ? digitWidth : fontSize), 0);
+const textWidth = (text) =>
+  [...String(text)].reduce((sum, c) => sum + (c.codePointAt(0) < 0x2e80 ? digitWidth : fontSize), 0);
 
 const round = (value) => Math.round(value * 10) / 10;
 
@@ -78,7 +79,16 @@ function legendSwatch({ x, y, kind }) {
 // in more than colour.
 function box(x, y, width, height, style, ringed) {
   const ring = ringed
-    ? element('rect', { x: x - 3, y: y - 3, width: width + 6, height: height + 6, rx: (height + 6) / 2, fill: 'none', stroke: style.stroke, 'stroke-width': 1.5 })
+    ? element('rect', {
+        x: x - 3,
+        y: y - 3,
+        width: width + 6,
+        height: height + 6,
+        rx: (height + 6) / 2,
+        fill: 'none',
+        stroke: style.stroke,
+        'stroke-width': 1.5,
+      })
     : '';
   return ring + element('rect', { x, y, width, height, rx: height / 2, ...style });
 }
@@ -116,7 +126,16 @@ export function treePicture(tree, words) {
         // An edge is on the path where both its ends are, or it leads to
         // the node the turn inserted or found.
         const walked = pathNodes.has(node) && (pathNodes.has(child) || child === last.node);
-        edges.push([walked, element('line', { x1: round(from.x), y1: round(from.y), x2: round(to.x), y2: round(to.y), ...(walked ? pathEdge : edge) })]);
+        edges.push([
+          walked,
+          element('line', {
+            x1: round(from.x),
+            y1: round(from.y),
+            x2: round(to.x),
+            y2: round(to.y),
+            ...(walked ? pathEdge : edge),
+          }),
+        ]);
       }
     }
   }
@@ -128,10 +147,21 @@ export function treePicture(tree, words) {
     const { x, y } = place.get(node);
     const marked = last !== null && last.node === node;
     const style = marked ? (last.kind === 'inserted' ? inserted : found) : pathNodes.has(node) ? onPath : plain;
-    let group = box(round(x - boxWidth / 2), round(y - boxHeight / 2), round(boxWidth), boxHeight, style, marked && last.kind === 'found');
+    let group = box(
+      round(x - boxWidth / 2),
+      round(y - boxHeight / 2),
+      round(boxWidth),
+      boxHeight,
+      style,
+      marked && last.kind === 'found',
+    );
     group += element('text', { x: round(x), y: round(y + 5), 'text-anchor': 'middle', fill: ink }, node.key);
     if (node.order > 0) {
-      group += element('text', { x: round(x), y: round(y + boxHeight / 2 + 16), 'text-anchor': 'middle', fill: orderInk, 'font-size': 12 }, node.order);
+      group += element(
+        'text',
+        { x: round(x), y: round(y + boxHeight / 2 + 16), 'text-anchor': 'middle', fill: orderInk, 'font-size': 12 },
+        node.order,
+      );
     }
     parts.push(element('g', { 'data-key': node.key }, group));
   }

@@ -14,13 +14,12 @@ export class TreeRun {
     let changed = false;
     const turns = [];
     for (const event of this.output.take(bytes)) {
-      if (event.kind === 'listing') {
-        this.tree.last = null; // the walk is what the picture shows now
-        changed = true;
-      } else if (event.kind === 'listed') {
+      // The heading itself changes nothing: the last turn stays marked
+      // through the listing.
+      if (event.kind === 'listed') {
         applyListed(this.tree, event.key);
         changed = true;
-      } else if (applyTurn(this.tree, event)) {
+      } else if (event.kind !== 'listing' && applyTurn(this.tree, event)) {
         turns.push(this.tree.last);
         changed = true;
       }
@@ -31,5 +30,7 @@ export class TreeRun {
 
 // What a screen reader says of a turn, one short line.
 export function announcement(turn, words) {
-  return turn.kind === 'found' ? words.treeFoundKey(turn.key) : words.treeInserted(turn.key, turn.parent?.key, turn.side);
+  return turn.kind === 'found'
+    ? words.treeFoundKey(turn.key)
+    : words.treeInserted(turn.key, turn.parent?.key, turn.side);
 }
