@@ -387,11 +387,18 @@ try {
           frame.bottom <= window.visualViewport.height + 0.5,
         scrolls: box.scrollWidth > box.clientWidth && box.scrollHeight > box.clientHeight,
         scale,
+        // The last number's node scrolled into the box.
+        lastShown: (() => {
+          const last = box.querySelector('g[data-key="32767"]').getBoundingClientRect();
+          return (
+            last.left >= frame.left && last.right <= frame.right && last.top >= frame.top && last.bottom <= frame.bottom
+          );
+        })(),
         terminalRows: window.bstPage.terminal.rows,
       };
     });
     problems.check(
-      !fit.pageWide && fit.boxInside && fit.scrolls && fit.scale >= 0.74 && fit.terminalRows >= 3,
+      !fit.pageWide && fit.boxInside && fit.scrolls && fit.scale >= 0.74 && fit.lastShown && fit.terminalRows >= 3,
       `320 px, sorted extremes: ${JSON.stringify(fit)}`,
     );
     const tree = await textTree(page, 'en', problems, '320 px');

@@ -42,6 +42,27 @@ function render() {
   const svg = pictureBox.firstElementChild;
   svg.setAttribute('aria-hidden', 'true'); // the text tree is its reading
   svg.style.minWidth = `${Math.round(picture.width * minimumScale)}px`;
+  if (tree.last !== null) {
+    showInBox(svg.querySelector(`g[data-key="${tree.last.key}"]`));
+  }
+}
+
+// The box scrolled, if need be, so that the turn's node is in it; the page
+// itself never scrolls for it.
+function showInBox(node) {
+  const box = pictureBox.getBoundingClientRect();
+  const shown = node.getBoundingClientRect();
+  const room = 8;
+  if (shown.right > box.right - room) {
+    pictureBox.scrollLeft += shown.right - box.right + room;
+  } else if (shown.left < box.left + room) {
+    pictureBox.scrollLeft -= box.left - shown.left + room;
+  }
+  if (shown.bottom > box.bottom - room) {
+    pictureBox.scrollTop += shown.bottom - box.bottom + room;
+  } else if (shown.top < box.top + room) {
+    pictureBox.scrollTop -= box.top - shown.top + room;
+  }
 }
 
 // What is still to be said: turns, in the language of the moment they are
@@ -82,7 +103,10 @@ function showPanel(open) {
   byId('tree-body').hidden = !open;
   byId('tree-panel').toggleAttribute('data-open', open);
 }
-switchButton.addEventListener('click', () => showPanel(switchButton.getAttribute('aria-expanded') !== 'true'));
+switchButton.addEventListener('click', () => {
+  showPanel(switchButton.getAttribute('aria-expanded') !== 'true');
+  render();
+});
 // Open beside the terminal on a wide screen; behind its switch on a
 // narrow one, where it would leave the terminal too little room.
 showPanel(matchMedia('(min-width: 56rem)').matches);
@@ -117,4 +141,5 @@ window.bstPage.watchOutput({
   },
   showLanguage: render,
 });
+// For the tests: the view is there.
 document.body.dataset.tree = 'ready';
