@@ -196,6 +196,12 @@ try {
       aria.includes('region "The tree as text"') && aria.includes('text: 50, left 30, right 70, 5th in order'),
       `worked example: the accessibility tree has\n${aria}`,
     );
+    const pictured = await page.locator('#tree-picture').ariaSnapshot();
+    problems.check(
+      pictured.includes('group "The tree as a picture"') &&
+        /img "The search tree of bst'+s run: 9 keys"/.test(pictured),
+      `worked example: the picture reads\n${pictured}`,
+    );
     const live = await page.evaluate(() => [
       document.querySelector('#tree-panel [aria-live], #tree-panel[aria-live]') !== null,
       document.getElementById('tree-announcer').closest('#tree-panel') !== null,

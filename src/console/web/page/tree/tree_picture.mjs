@@ -175,6 +175,8 @@ export function treePicture(tree, words) {
     'svg',
     {
       xmlns: 'http://www.w3.org/2000/svg',
+      // An image named by its title; its reading is the text tree.
+      role: 'img',
       viewBox: `0 0 ${width} ${height}`,
       width,
       height,

@@ -33,14 +33,12 @@ function render() {
     pictureBox.innerHTML = '';
     const empty = document.createElement('p');
     empty.textContent = words.treeEmpty;
-    empty.setAttribute('aria-hidden', 'true'); // the text tree says it
     pictureBox.append(empty);
     return;
   }
   picture = treePicture(tree, words);
   pictureBox.innerHTML = picture.svg;
   const svg = pictureBox.firstElementChild;
-  svg.setAttribute('aria-hidden', 'true'); // the text tree is its reading
   svg.style.minWidth = `${Math.round(picture.width * minimumScale)}px`;
   if (tree.last !== null) {
     showInBox(svg.querySelector(`g[data-key="${tree.last.key}"]`));
