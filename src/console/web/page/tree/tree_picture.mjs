@@ -98,7 +98,7 @@ function box(x, y, width, height, style, ringed) {
 // px at scale 1.
 export function treePicture(tree, words) {
   const nodes = inOrder(tree);
-  const widest = Math.max(4, ...nodes.map(({ node }) => String(node.key).length));
+  const widest = Math.max(3, ...nodes.map(({ node }) => String(node.key).length));
   const boxWidth = widest * digitWidth + 14;
   const pitch = boxWidth + columnGap;
   const treeWidth = nodes.length * pitch - columnGap + 2 * margin;
