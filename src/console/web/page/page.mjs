@@ -207,7 +207,9 @@ let runCount = 0;
 // (a read waits), 'key' (key mode), 'ended'; and which run.
 function setState(state) {
   document.body.dataset.state = state;
-  if (state !== 'running') {
+  if (state !== 'running' && !treeViewLoading) {
+    treeViewLoading = true;
+    // Once the frame that draws the prompt is done.
     requestAnimationFrame(() => setTimeout(loadTreeView));
   }
 }
@@ -217,12 +219,9 @@ function setState(state) {
 // It watches the current run's output from the run's start.
 let treeViewLoading = false;
 function loadTreeView() {
-  if (!treeViewLoading) {
-    treeViewLoading = true;
-    const script = document.createElement('script');
-    script.src = 'tree.js';
-    document.body.append(script);
-  }
+  const script = document.createElement('script');
+  script.src = 'tree.js';
+  document.body.append(script);
 }
 function watchOutput(watcher) {
   outputWatcher = watcher;
