@@ -181,6 +181,7 @@ export function treePicture(tree, words) {
       width,
       height,
       lang: words.lang,
+      'xml:lang': words.lang,
       'font-family': 'DejaVu Sans Mono, Noto Sans Mono CJK SC, monospace',
       'font-size': fontSize,
     },
