@@ -172,7 +172,7 @@ try {
       ).length,
     }));
     problems.check(
-      picture.rings === 2 && picture.thick === 2,
+      picture.rings === 2 && picture.thick === 1,
       `worked example: the found 30 drawn as ${JSON.stringify(picture)}`,
     );
     for (const number of worked.slice(4)) {

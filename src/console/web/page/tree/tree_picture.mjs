@@ -75,6 +75,17 @@ function legendSwatch({ x, y, kind }) {
   return box(x, middle - 7, 24, 14, kind === 'new' ? inserted : found, kind === 'found');
 }
 
+// The legend on its own, for the page to show above the picture's box,
+// where it does not scroll away: HTML, an item per mark.
+export function treeLegend(words) {
+  return legendItems(words, Infinity)
+    .items.map(
+      ({ kind, label }) =>
+        `<span><svg width="32" height="18" viewBox="0 0 32 18">${legendSwatch({ x: 4, y: 0, kind })}</svg>${escape(label)}</span>`,
+    )
+    .join(' ');
+}
+
 // A node's box; a found node's with a second ring, so that the marks differ
 // in more than colour.
 function box(x, y, width, height, style, ringed) {
@@ -93,17 +104,17 @@ function box(x, y, width, height, style, ringed) {
   return ring + element('rect', { x, y, width, height, rx: height / 2, ...style });
 }
 
-// tree: from search_tree.mjs; words: the page's text in its language.
-// Returns {svg, width, height}: the picture as SVG text, and its size in
-// px at scale 1.
-export function treePicture(tree, words) {
+// tree: from search_tree.mjs; words: the page's text in its language;
+// legend: whether the picture holds its legend.  Returns {svg, width,
+// height}: the picture as SVG text, and its size in px at scale 1.
+export function treePicture(tree, words, { legend: withLegend = true } = {}) {
   const nodes = inOrder(tree);
   const widest = Math.max(3, ...nodes.map(({ node }) => String(node.key).length));
   const boxWidth = widest * digitWidth + 14;
   const pitch = boxWidth + columnGap;
   const treeWidth = nodes.length * pitch - columnGap + 2 * margin;
-  const legendWidth = Math.max(treeWidth, 240);
-  const legend = legendItems(words, legendWidth);
+  const legendWidth = withLegend ? Math.max(treeWidth, 240) : treeWidth;
+  const legend = withLegend ? legendItems(words, legendWidth) : { items: [], height: -14 };
   const top = margin + legend.height + 14;
   const depth = Math.max(0, ...nodes.map((entry) => entry.depth));
   const width = round(Math.max(treeWidth, legendWidth));

@@ -4,7 +4,7 @@
 // saved as a file.  The page hands it the run's output (bstPage.watchOutput)
 // and its text in the page's language (bstPage.text()).
 import { treeOutline } from './tree_outline.mjs';
-import { treePicture } from './tree_picture.mjs';
+import { treeLegend, treePicture } from './tree_picture.mjs';
 import { TreeRun, announcement } from './tree_run.mjs';
 
 // A picture wider than its box shrinks to this scale at the least, and
@@ -17,26 +17,27 @@ const byId = (id) => document.getElementById(id);
 const switchButton = byId('tree-switch');
 const pictureBox = byId('tree-picture');
 const textTree = byId('tree-text');
+const legend = byId('tree-legend');
 const saveButton = byId('save-tree');
 const announcer = byId('tree-announcer');
 
 let treeRun = new TreeRun();
-let picture = null;
 
 function render() {
   const words = window.bstPage.text();
   const { tree } = treeRun;
   textTree.innerHTML = treeOutline(tree, words);
   saveButton.disabled = tree.root === null;
+  legend.hidden = tree.root === null;
   if (tree.root === null) {
-    picture = null;
     pictureBox.innerHTML = '';
     const empty = document.createElement('p');
     empty.textContent = words.treeEmpty;
     pictureBox.append(empty);
     return;
   }
-  picture = treePicture(tree, words);
+  legend.innerHTML = treeLegend(words);
+  const picture = treePicture(tree, words, { legend: false });
   pictureBox.innerHTML = picture.svg;
   const svg = pictureBox.firstElementChild;
   svg.style.minWidth = `${Math.round(picture.width * minimumScale)}px`;
@@ -110,10 +111,10 @@ switchButton.addEventListener('click', () => {
 showPanel(matchMedia('(min-width: 56rem)').matches);
 
 saveButton.addEventListener('click', () => {
-  if (picture === null) {
+  if (treeRun.tree.root === null) {
     return;
   }
-  const file = `<?xml version="1.0" encoding="UTF-8"?>\n${picture.svg}\n`;
+  const file = `<?xml version="1.0" encoding="UTF-8"?>\n${treePicture(treeRun.tree, window.bstPage.text()).svg}\n`;
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([file], { type: 'image/svg+xml' }));
   link.download = 'bst-tree.svg';
