@@ -18,15 +18,15 @@ import zhHans from './texts/zh-hans.mjs';
 import zhHant from './texts/zh-hant.mjs';
 
 // What index.html's script has made of the page before this: its
-// language, the reader's Chinese (Simplified or Traditional, and its tag
-// for <html lang>) and the keys typed while the rest loaded.  Without
-// terminal.js or bst.js the page stays 'loading', which that script turns
-// into its notice that the page did not load.
+// language, the reader's Chinese (Simplified or Traditional), the tag of
+// each language for lang, and the keys typed while the rest loaded.
+// Without terminal.js or bst.js the page stays 'loading', which that
+// script turns into its notice that the page did not load.
 if (typeof Terminal !== 'function' || typeof createBst !== 'function' || window.bstLoading === undefined) {
   throw new Error("bst's page did not load: terminal.js, bst.js or the script in index.html is missing");
 }
 const texts = { en, 'zh-hans': zhHans, 'zh-hant': zhHant };
-const [chinese, chineseTag] = window.bstLoading.chinese;
+const { chinese, tagOf } = window.bstLoading;
 let language = document.documentElement.dataset.language;
 let text = texts[language];
 document.body.dataset.state = 'starting';
@@ -52,6 +52,19 @@ Terminal.strings.promptLabel = text.terminalInput;
 const terminalBox = document.getElementById('terminal');
 terminal.open(terminalBox);
 fit.fit();
+new ResizeObserver(() => fit.fit()).observe(terminalBox);
+// The part of the page that a phone's keyboard leaves visible, where the
+// browser does not resize the page for it itself.
+if (window.visualViewport) {
+  const keepVisibleHeight = () =>
+    document.documentElement.style.setProperty('--visible-height', `${window.visualViewport.height}px`);
+  window.visualViewport.addEventListener('resize', keepVisibleHeight);
+  keepVisibleHeight();
+}
+if (touchScreen) {
+  document.body.dataset.touch = '';
+}
+
 // The terminal's rows as a screen reader reads them (a list, named in
 // showLanguage), and the output it announces, which xterm.js brings up to
 // date at most once a second.  Whenever the program waits for the reader
@@ -68,18 +81,6 @@ function upToDateForReader(discipline) {
     .drawn()
     .then(nextFrame)
     .then(() => accessibilityUpdate?._innerRefresh?.());
-}
-new ResizeObserver(() => fit.fit()).observe(terminalBox);
-// The part of the page that a phone's keyboard leaves visible, where the
-// browser does not resize the page for it itself.
-if (window.visualViewport) {
-  const keepVisibleHeight = () =>
-    document.documentElement.style.setProperty('--visible-height', `${window.visualViewport.height}px`);
-  window.visualViewport.addEventListener('resize', keepVisibleHeight);
-  keepVisibleHeight();
-}
-if (touchScreen) {
-  document.body.dataset.touch = '';
 }
 
 const status = document.getElementById('status');
@@ -133,7 +134,7 @@ function showLanguage(chosen) {
   text = texts[language];
   const root = document.documentElement;
   root.dataset.language = language;
-  root.lang = language === 'en' ? 'en' : language === chinese ? chineseTag : { 'zh-hans': 'zh-CN', 'zh-hant': 'zh-TW' }[language];
+  root.lang = tagOf(language);
   document.title = text.title;
   for (const element of document.querySelectorAll('[data-text]')) {
     element.textContent = text[element.dataset.text];
@@ -148,7 +149,7 @@ function showLanguage(chosen) {
   const other = language === 'en' ? chinese : 'en';
   const switchButton = document.getElementById('language');
   switchButton.textContent = texts[other].name;
-  switchButton.lang = other === 'en' ? 'en' : other === chinese ? chineseTag : 'zh-CN';
+  switchButton.lang = tagOf(other);
   switchButton.dataset.to = other;
   sayStatus();
 }
@@ -218,6 +219,9 @@ class Run {
   }
 
   readInput(size) {
+    if (!this.current) {
+      return new Promise(() => {});
+    }
     if (this.inputFile === null) {
       return this.discipline.read(size);
     }
