@@ -104,7 +104,7 @@ test('an insertion announced in Chinese', () => {
 
 test('the picture: one label per key, boxes apart, the marks and a title', () => {
   const { run } = feed(workedOutput.subarray(0, workedOutput.indexOf('K=30') + 6));
-  const { svg, width } = treePicture(run.tree, en);
+  const { svg, width } = treePicture(run.tree, en, { lang: 'en' });
   const labels = [...svg.matchAll(/<g data-key="(-?\d+)">.*?<text [^>]*>(-?\d+)<\/text>/g)];
   assert.deepEqual(
     labels.map((match) => match[2]),
@@ -127,7 +127,7 @@ test('a chain of eleven extreme keys: columns apart, each box wide enough', () =
     ),
   );
   const { run } = feed(bytes);
-  const { svg, height } = treePicture(run.tree, zh);
+  const { svg, height } = treePicture(run.tree, zh, { lang: 'zh-CN' });
   const boxes = [...svg.matchAll(/<g data-key="(-?\d+)"><rect x="([\d.]+)" y="([\d.]+)" width="([\d.]+)"/g)];
   assert.equal(boxes.length, 11);
   for (let i = 1; i < boxes.length; ++i) {

@@ -5,8 +5,9 @@
 // and at its end, the found node marked, one line said per number; random
 // inputs, typed, pasted and from a file, against a search tree built here
 // from the numbers as the program stores them (16 bits, signed); the saved
-// SVG; New run; Chinese; sorted extremes on a 320 px phone, within the
-// tree's own box; printing.  Screenshots in SCREENSHOT_DIR.
+// SVG; New run; Chinese, Simplified and Traditional; sorted extremes on a
+// 320 px phone, within the tree's own box; printing.  Screenshots in
+// SCREENSHOT_DIR.
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 
@@ -366,6 +367,27 @@ try {
       `Chinese, then English: the root reads "${english}"`,
     );
     problems.check(errors.length === 0, `Chinese: ${errors}`);
+  }
+
+  // Traditional Chinese, for a reader whose Chinese it is.
+  {
+    const { page, errors } = await openPage(browser, fileUrlOf(pageDir), { locale: 'zh-TW' });
+    await waitForTree(page);
+    await listen(page);
+    await runFromFile(page, 'worked.txt', Buffer.from(worked.join('\n') + '\n'));
+    const root = await labelOf(page, 50);
+    const lines = await said(page, 6);
+    const legend = await page.evaluate(() => document.getElementById('tree-legend').textContent);
+    problems.check(
+      root === '50，左 30，右 70，中序第 5' && lines[5] === '40 插入在 30 的右邊' && legend.includes('查找路徑'),
+      `Traditional Chinese: the root reads "${root}", said ${JSON.stringify(lines)}, the legend ${legend}`,
+    );
+    const saved = await savedPicture(page);
+    problems.check(
+      saved.lang === 'zh-TW' && /9 個鍵/.test(saved.title),
+      `Traditional Chinese: the saved SVG ${JSON.stringify(saved)}`,
+    );
+    problems.check(errors.length === 0, `Traditional Chinese: ${errors}`);
   }
 
   // A 320 px phone, sorted extremes: a chain of eleven in the tree's own

@@ -104,10 +104,11 @@ function box(x, y, width, height, style, ringed) {
   return ring + element('rect', { x, y, width, height, rx: height / 2, ...style });
 }
 
-// tree: from search_tree.mjs; words: the page's text in its language;
-// legend: whether the picture holds its legend.  Returns {svg, width,
-// height}: the picture as SVG text, and its size in px at scale 1.
-export function treePicture(tree, words, { legend: withLegend = true } = {}) {
+// tree: from search_tree.mjs; words: the page's text in its language,
+// lang: that language's tag; legend: whether the picture holds its legend.
+// Returns {svg, width, height}: the picture as SVG text, and its size in px
+// at scale 1.
+export function treePicture(tree, words, { lang, legend: withLegend = true }) {
   const nodes = inOrder(tree);
   const widest = Math.max(3, ...nodes.map(({ node }) => String(node.key).length));
   const boxWidth = widest * digitWidth + 14;
@@ -191,8 +192,8 @@ export function treePicture(tree, words, { legend: withLegend = true } = {}) {
       viewBox: `0 0 ${width} ${height}`,
       width,
       height,
-      lang: words.lang,
-      'xml:lang': words.lang,
+      lang,
+      'xml:lang': lang,
       'font-family': 'DejaVu Sans Mono, Noto Sans Mono CJK SC, monospace',
       'font-size': fontSize,
     },

@@ -37,14 +37,23 @@ function render() {
     return;
   }
   legend.innerHTML = treeLegend(words);
-  const picture = treePicture(tree, words, { legend: false });
+  const picture = treePicture(tree, words, { lang: document.documentElement.lang, legend: false });
   pictureBox.innerHTML = picture.svg;
   const svg = pictureBox.firstElementChild;
   svg.style.minWidth = `${Math.round(picture.width * minimumScale)}px`;
-  if (tree.last !== null) {
-    showInBox(svg.querySelector(`g[data-key="${tree.last.key}"]`));
+  showLast();
+}
+
+// The turn's node in the box: after each turn, and whenever the box
+// changes size (the key row coming up at the key wait, a phone turned).
+function showLast() {
+  const last = treeRun.tree.last;
+  const node = last && pictureBox.querySelector(`g[data-key="${last.key}"]`);
+  if (node) {
+    showInBox(node);
   }
 }
+new ResizeObserver(showLast).observe(pictureBox);
 
 // The box scrolled, if need be, so that the turn's node is in it; the page
 // itself never scrolls for it.
@@ -114,7 +123,7 @@ saveButton.addEventListener('click', () => {
   if (treeRun.tree.root === null) {
     return;
   }
-  const file = `<?xml version="1.0" encoding="UTF-8"?>\n${treePicture(treeRun.tree, window.bstPage.text()).svg}\n`;
+  const file = `<?xml version="1.0" encoding="UTF-8"?>\n${treePicture(treeRun.tree, window.bstPage.text(), { lang: document.documentElement.lang }).svg}\n`;
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([file], { type: 'image/svg+xml' }));
   link.download = 'bst-tree.svg';
