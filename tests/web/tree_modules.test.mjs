@@ -11,8 +11,8 @@ import { inOrder } from '../../src/console/web/page/tree/search_tree.mjs';
 import { treeOutline } from '../../src/console/web/page/tree/tree_outline.mjs';
 import { treePicture } from '../../src/console/web/page/tree/tree_picture.mjs';
 import { TreeRun, announcement } from '../../src/console/web/page/tree/tree_run.mjs';
-import en from '../../src/console/web/page/texts/en.mjs';
-import zh from '../../src/console/web/page/texts/zh-hans.mjs';
+import { treeWords as en } from '../../src/console/web/page/texts/en.mjs';
+import { treeWords as zh } from '../../src/console/web/page/texts/zh-hans.mjs';
 
 const workedOutput = readFileSync(new URL('../data/worked_example.out', import.meta.url));
 

@@ -440,12 +440,11 @@ terminalBox.addEventListener('drop', (event) => {
 
 // For the tests and the benchmark: the terminal, whose screen they read
 // once drawn() settles (all the page wrote is on it), and the GB2312 table;
-// for the tree view, the page's text and the run's output.
+// for the tree view, the run's output.
 window.bstPage = {
   terminal,
   drawn: () => run.discipline.drawn(),
   gb2312LeadOf,
-  text: () => text,
   watchOutput,
 };
 

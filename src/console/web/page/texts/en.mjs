@@ -43,11 +43,15 @@ export default {
   otherKey: 'the key pressed',
   hint:
     'A character that is not part of a number (a comma, a full-width digit, the full-width space) stops the read: the program then keeps the last number for each number still to come. Type the digits 0-9 half-width, one number at each prompt.',
-  // The tree view (tree/).
+  // The tree view's panel (the rest of its words are below).
   treeHeading: 'The search tree',
   treeSave: 'Save as SVG',
   treePictureLabel: 'The tree as a picture',
   treeTextLabel: 'The tree as text',
+};
+
+// The tree view's (tree/), which its own script takes, and page.js not.
+export const treeWords = {
   treeEmpty: 'The tree is empty.',
   treeTitle: (count) => `The search tree of bst's run: ${count} ${count === 1 ? 'key' : 'keys'}`,
   treeNew: 'new',

@@ -33,11 +33,15 @@ export default {
   gb2312Byte: (character) => `${character} 的 GB2312 编码的第一个字节`,
   otherKey: '所按的键',
   hint: '输入中有不属于数的字符（逗号、全角数字、全角空格等）：程序读到它就停止读数，此后每个数都沿用上一个数。请用半角数字 0-9 输入，每个提示符后一个数。',
-  // The tree view (tree/).
+  // The tree view's panel (the rest of its words are below).
   treeHeading: '查找树',
   treeSave: '保存为 SVG',
   treePictureLabel: '树的图',
   treeTextLabel: '树的文字',
+};
+
+// The tree view's (tree/), which its own script takes, and page.js not.
+export const treeWords = {
   treeEmpty: '树是空的。',
   treeTitle: (count) => `bst 这次运行的查找树：${count} 个键`,
   treeNew: '新插入',

@@ -33,11 +33,15 @@ export default {
   gb2312Byte: (character) => `${character} 的 GB2312 編碼的第一個位元組`,
   otherKey: '所按的鍵',
   hint: '輸入中有不屬於數的字元（逗號、全形數字、全形空格等）：程式讀到它就停止讀數，此後每個數都沿用上一個數。請用半形數字 0-9 輸入，每個提示字元後一個數。',
-  // The tree view (tree/).
+  // The tree view's panel (the rest of its words are below).
   treeHeading: '查找樹',
   treeSave: '儲存為 SVG',
   treePictureLabel: '樹的圖',
   treeTextLabel: '樹的文字',
+};
+
+// The tree view's (tree/), which its own script takes, and page.js not.
+export const treeWords = {
   treeEmpty: '樹是空的。',
   treeTitle: (count) => `bst 這次執行的查找樹：${count} 個鍵`,
   treeNew: '新插入',

@@ -3,8 +3,7 @@
 // latest turn's node marked, and at the listing its place in the walk; the
 // children's own items nested under it, left first.
 
-const escapes = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
-const escape = (text) => String(text).replace(/[&<>"]/g, (character) => escapes[character]);
+import { escape } from './tree_picture.mjs';
 
 // tree: from search_tree.mjs; words: the page's text in its language.
 // Returns HTML: a <ul>, or a <p> for an empty tree.

@@ -27,7 +27,8 @@ const pathEdge = { stroke: '#b34700', 'stroke-width': 4 };
 const orderInk = '#6b3a99';
 
 const escapes = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
-const escape = (text) => String(text).replace(/[&<>"]/g, (character) => escapes[character]);
+// Text as it goes into markup, in content or in a quoted attribute.
+export const escape = (text) => String(text).replace(/[&<>"]/g, (character) => escapes[character]);
 
 function element(name, attributes, content) {
   const list = Object.entries(attributes)
@@ -81,7 +82,7 @@ export function treeLegend(words) {
   return legendItems(words, Infinity)
     .items.map(
       ({ kind, label }) =>
-        `<span><svg width="32" height="18" viewBox="0 0 32 18">${legendSwatch({ x: 4, y: 0, kind })}</svg>${escape(label)}</span>`,
+        `<span><svg width="32" height="18" viewBox="0 0 32 18">${legendSwatch({ x: 4, y: 0, kind })}</svg> ${escape(label)}</span>`,
     )
     .join(' ');
 }

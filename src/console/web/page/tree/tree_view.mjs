@@ -1,8 +1,11 @@
 // The tree view on the page (bundled into tree.js, which the page loads
 // once its first prompt is up): the tree of the current run drawn and
 // written out as its output comes, one line said per turn, the picture
-// saved as a file.  The page hands it the run's output (bstPage.watchOutput)
-// and its text in the page's language (bstPage.text()).
+// saved as a file.  The page hands it the run's output (bstPage.watchOutput);
+// its words are in texts/, in each language, and not in page.js.
+import { treeWords as en } from '../texts/en.mjs';
+import { treeWords as zhHans } from '../texts/zh-hans.mjs';
+import { treeWords as zhHant } from '../texts/zh-hant.mjs';
 import { treeOutline } from './tree_outline.mjs';
 import { treeLegend, treePicture } from './tree_picture.mjs';
 import { TreeRun, announcement } from './tree_run.mjs';
@@ -12,6 +15,11 @@ import { TreeRun, announcement } from './tree_run.mjs';
 const minimumScale = 0.75;
 // The least time between two lines said, so that each is heard.
 const sayingGapMs = 700;
+
+const wordsOf = { en, 'zh-hans': zhHans, 'zh-hant': zhHant };
+// The words in the page's language, and its tag.
+const words = () => wordsOf[document.documentElement.dataset.language] || en;
+const lang = () => document.documentElement.lang;
 
 const byId = (id) => document.getElementById(id);
 const switchButton = byId('tree-switch');
@@ -24,20 +32,19 @@ const announcer = byId('tree-announcer');
 let treeRun = new TreeRun();
 
 function render() {
-  const words = window.bstPage.text();
   const { tree } = treeRun;
-  textTree.innerHTML = treeOutline(tree, words);
+  textTree.innerHTML = treeOutline(tree, words());
   saveButton.disabled = tree.root === null;
   legend.hidden = tree.root === null;
   if (tree.root === null) {
     pictureBox.innerHTML = '';
     const empty = document.createElement('p');
-    empty.textContent = words.treeEmpty;
+    empty.textContent = words().treeEmpty;
     pictureBox.append(empty);
     return;
   }
-  legend.innerHTML = treeLegend(words);
-  const picture = treePicture(tree, words, { lang: document.documentElement.lang, legend: false });
+  legend.innerHTML = treeLegend(words());
+  const picture = treePicture(tree, words(), { lang: lang(), legend: false });
   pictureBox.innerHTML = picture.svg;
   const svg = pictureBox.firstElementChild;
   svg.style.minWidth = `${Math.round(picture.width * minimumScale)}px`;
@@ -94,9 +101,8 @@ function sayNext() {
     sayTimer = null;
     return;
   }
-  const words = window.bstPage.text();
-  const line = announcement(next.turn, words);
-  announcer.textContent = next.times > 1 ? words.treeTimes(line, next.times) : line;
+  const line = announcement(next.turn, words());
+  announcer.textContent = next.times > 1 ? words().treeTimes(line, next.times) : line;
   sayTimer = setTimeout(sayNext, sayingGapMs);
 }
 function hush() {
@@ -123,7 +129,7 @@ saveButton.addEventListener('click', () => {
   if (treeRun.tree.root === null) {
     return;
   }
-  const file = `<?xml version="1.0" encoding="UTF-8"?>\n${treePicture(treeRun.tree, window.bstPage.text(), { lang: document.documentElement.lang }).svg}\n`;
+  const file = `<?xml version="1.0" encoding="UTF-8"?>\n${treePicture(treeRun.tree, words(), { lang: lang() }).svg}\n`;
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([file], { type: 'image/svg+xml' }));
   link.download = 'bst-tree.svg';
