@@ -8,10 +8,10 @@
 //   echo, echoe, echoctl and erase ^?: what is typed is echoed, Backspace
 //   (DEL) takes back a character as the reader sees one (a tab or a ^X
 //   whole, a character with its combining marks, a joined emoji), Ctrl-U
-//   the line, Enter or Ctrl-J hands the line over with its
-//   line end, Ctrl-D hands over what is typed (on an empty line: the end of
-//   the input), Ctrl-C interrupts the run; other control characters, BS
-//   (^H) among them, are part of the line and shown as ^X.
+//   the line, Enter or Ctrl-J hands the line over with its line end,
+//   Ctrl-D hands over what is typed (on an empty line: the end of the
+//   input), Ctrl-C interrupts the run; other control characters, BS (^H)
+//   among them, are part of the line and shown as ^X.
 //   For the final key it is in key mode: nothing is echoed, and the bytes
 //   the terminal sends for the key go to the program as they are.
 //   Keys the line has no use for stay the browser's (see takesKey), and Esc
