@@ -5,8 +5,8 @@
 // digits from a Chinese keyboard, the full-width space) makes the program
 // repeat the last number, as it should: the program is given the line as
 // typed (the POSIX build's bytes for it), and a hint under the terminal
-// says why, in the page's language, until a new run; a line of numbers
-// alone brings none.  A folder, or a file that has gone, dropped on the
+// says why, in the page's language (switched with it), until a new run; a
+// line of numbers alone brings none.  A folder, or a file that has gone, dropped on the
 // terminal: the status says it could not be read, and the run goes on.
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -73,6 +73,10 @@ try {
     problems.check(saved.equals(posixOutput(posixBst, `${line}\n`)), `${JSON.stringify(line)}: the program was not given the line as typed`);
     const hint = await hintShown(page);
     problems.check(hint?.startsWith(hints[locale]), `${JSON.stringify(line)} in ${locale}: the hint is ${JSON.stringify(hint)}`);
+    await page.click('#language');
+    const switched = await hintShown(page);
+    const other = hints[locale === 'en-US' ? 'zh-CN' : 'en-US'];
+    problems.check(switched?.startsWith(other), `${JSON.stringify(line)} in ${locale}, switched: the hint is ${JSON.stringify(switched)}`);
     await page.click('#new-run');
     await waitForState(page, 'input', 2);
     problems.check((await hintShown(page)) === null, `${JSON.stringify(line)}: the hint outlived its run`);
