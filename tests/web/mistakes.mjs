@@ -29,8 +29,8 @@ const [pageDir, posixBst] = process.argv.slice(2);
 
 const hints = {
   'en-US': 'A character that is not part of a number',
-  'zh-CN': '输入中有不属于数的字符',
-  'zh-TW': '輸入中有不屬於數的字元',
+  'zh-CN': '输入中含有不属于整数的字符',
+  'zh-TW': '輸入中含有不屬於整數的字元',
 };
 
 // Each row: the line typed at the first prompt, and the browser's language.
