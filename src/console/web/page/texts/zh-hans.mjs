@@ -32,7 +32,7 @@ export default {
   notInGb2312: (character) => `${character}，GB2312 中没有这个字符`,
   gb2312Byte: (character) => `${character} 的 GB2312 编码的第一个字节`,
   otherKey: '所按的键',
-  hint: '输入中有不属于数的字符（逗号、全角数字、全角空格等）：程序读到它就停止读数，此后每个数都沿用上一个数。请用半角数字 0-9 输入，每个提示符后一个数。',
+  hint: '输入中含有不属于整数的字符（逗号、全角数字、全角空格等）：程序读到它就无法再读入新的数，此后每个数都沿用上一个数。请用半角数字 0-9 输入，每个提示符后输入一个数。',
   // The tree view's panel (the rest of its words are below).
   treeHeading: '查找树',
   treeSave: '保存为 SVG',

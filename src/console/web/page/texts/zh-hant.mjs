@@ -32,7 +32,7 @@ export default {
   notInGb2312: (character) => `${character}，GB2312 中沒有這個字元`,
   gb2312Byte: (character) => `${character} 的 GB2312 編碼的第一個位元組`,
   otherKey: '所按的鍵',
-  hint: '輸入中有不屬於數的字元（逗號、全形數字、全形空格等）：程式讀到它就停止讀數，此後每個數都沿用上一個數。請用半形數字 0-9 輸入，每個提示字元後一個數。',
+  hint: '輸入中含有不屬於整數的字元（逗號、全形數字、全形空格等）：程式讀到它就無法再讀入新的數，此後每個數都沿用上一個數。請用半形數字 0-9 輸入，每個提示字元後輸入一個數。',
   // The tree view's panel (the rest of its words are below).
   treeHeading: '查找樹',
   treeSave: '儲存為 SVG',
