@@ -297,8 +297,10 @@ function nextFrame() {
 let run = null;
 let runCount = 0;
 
-// The page's state, for whoever drives it (the tests): 'running', 'input'
-// (a read waits), 'key' (key mode), 'ended'; and which run.
+// The page's state, for whoever drives it (the tests) and for the style:
+// 'loading' and 'not-loaded' (index.html's), 'starting' (this script has
+// begun), 'running', 'input' (a read waits), 'key' (key mode), 'ended',
+// 'failed'; and which run.
 function setState(state) {
   document.body.dataset.state = state;
   if (state !== 'running' && !treeViewLoading) {
