@@ -305,3 +305,46 @@ export async function exitStatus(page, run) {
   await waitForState(page, 'ended', run);
   return Number(await page.evaluate(() => document.body.dataset.status));
 }
+
+// What the screen shows in a part of the page (CSS pixels, at a device
+// scale of 1), as the screenshot's pixels: {width, height, at(x, y)}, a
+// colour as 'r,g,b'.  Chromium decodes the PNG, so nothing else need.
+export async function screenPixels(page, clip) {
+  const png = await page.screenshot({ clip });
+  const rgba = await page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (character) => character.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const data = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) {
+      text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    }
+    return { width: bitmap.width, height: bitmap.height, base64: btoa(text) };
+  }, png.toString('base64'));
+  const data = Buffer.from(rgba.base64, 'base64');
+  return {
+    width: rgba.width,
+    height: rgba.height,
+    png,
+    at(x, y) {
+      const i = (y * rgba.width + x) * 4;
+      return `${data[i]},${data[i + 1]},${data[i + 2]}`;
+    },
+  };
+}
+
+// The share of each colour among the pixels, most common first.
+export function colourShares(pixels) {
+  const counts = new Map();
+  for (let y = 0; y < pixels.height; ++y) {
+    for (let x = 0; x < pixels.width; ++x) {
+      const colour = pixels.at(x, y);
+      counts.set(colour, (counts.get(colour) || 0) + 1);
+    }
+  }
+  const total = pixels.width * pixels.height;
+  return [...counts].map(([colour, count]) => [colour, count / total]).sort((a, b) => b[1] - a[1]);
+}

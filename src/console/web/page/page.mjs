@@ -13,6 +13,7 @@
 //   read from the terminal.
 import { gb2312LeadOf } from './gb2312.mjs';
 import { LineDiscipline } from './line_discipline.mjs';
+import { followSystemSettings } from './system_settings.mjs';
 import en from './texts/en.mjs';
 import zh from './texts/zh-hans.mjs';
 
@@ -33,11 +34,12 @@ const terminal = new Terminal({
   // browser takes the next that has one.
   fontFamily:
     '"DejaVu Sans Mono", "WenQuanYi Zen Hei Mono", "Noto Sans Mono CJK SC", "Source Han Mono SC", "Microsoft YaHei", "PingFang SC", monospace',
-  cursorBlink: true,
   // The rows as text for a screen reader, and new output announced.  The
   // page's own handling of text put in (below) is right only with it on.
   screenReaderMode: true,
 });
+// Its colours and its cursor's blinking: the system's settings.
+followSystemSettings(terminal);
 const fit = new FitAddon.FitAddon();
 terminal.loadAddon(fit);
 Terminal.strings.promptLabel = text.terminalInput;
