@@ -14,6 +14,7 @@
 import { gb2312LeadOf } from './gb2312.mjs';
 import { LineDiscipline } from './line_discipline.mjs';
 import { followSystemSettings } from './system_settings.mjs';
+import { keepVisibleArea } from './visible_area.mjs';
 import en from './texts/en.mjs';
 import zh from './texts/zh-hans.mjs';
 
@@ -47,14 +48,8 @@ const terminalBox = document.getElementById('terminal');
 terminal.open(terminalBox);
 fit.fit();
 new ResizeObserver(() => fit.fit()).observe(terminalBox);
-// The part of the page that a phone's keyboard leaves visible, where the
-// browser does not resize the page for it itself.
-if (window.visualViewport) {
-  const keepVisibleHeight = () =>
-    document.documentElement.style.setProperty('--visible-height', `${window.visualViewport.height}px`);
-  window.visualViewport.addEventListener('resize', keepVisibleHeight);
-  keepVisibleHeight();
-}
+// The part of the page that a phone's keyboard leaves visible.
+keepVisibleArea(terminal, touchScreen);
 if (touchScreen) {
   document.body.dataset.touch = '';
 }
