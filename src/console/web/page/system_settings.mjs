@@ -3,7 +3,8 @@
 //
 //   Forced colours (Windows' contrast themes): the terminal draws in the
 //   system's colours, read from the browser: Canvas and CanvasText for the
-//   screen and the cursor, Highlight and HighlightText for a selection.
+//   screen and the cursor, Highlight and HighlightText for a selection,
+//   GrayText for the scroll bar.
 //   page.css takes the terminal out of the browser's forcing, which would
 //   take away the cursor and the selection (backgrounds) and make visible
 //   the rows xterm.js keeps, transparent, for a screen reader.
@@ -27,6 +28,9 @@ function systemTheme() {
     selectionBackground: colour('Highlight'),
     selectionForeground: colour('HighlightText'),
     selectionInactiveBackground: colour('GrayText'),
+    scrollbarSliderBackground: colour('GrayText'),
+    scrollbarSliderHoverBackground: colour('CanvasText'),
+    scrollbarSliderActiveBackground: colour('Highlight'),
   };
   probe.remove();
   return theme;
