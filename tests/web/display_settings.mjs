@@ -132,7 +132,8 @@ try {
     const screen = colourShares(shown);
     problems.check(
       screen[0][0] === colours.Canvas && screen[1][0] === colours.CanvasText,
-      `${theme}: the terminal is not Canvas with CanvasText (${colours.Canvas}, ${colours.CanvasText}): ${JSON.stringify(screen.slice(0, 3))}`,
+      `${theme}: the terminal is not Canvas with CanvasText (${colours.Canvas}, ${colours.CanvasText}):` +
+        ` ${JSON.stringify(screen.slice(0, 3))}`,
     );
     // An outline, at the cell's very edge.
     const idleCursor = await screenPixels(page, cellClip(geometry, ...geometry.cursor, 1, 0));
@@ -154,7 +155,8 @@ try {
 
     // A selection: row 1 is 请输入K:12, eight columns.
     const selectionClip = cellClip(geometry, 0, 1, 8);
-    problems.check(dominant(await screenPixels(page, selectionClip)) === colours.Canvas, `${theme}: row 1 is not Canvas`);
+    const unselected = dominant(await screenPixels(page, selectionClip));
+    problems.check(unselected === colours.Canvas, `${theme}: row 1 is ${unselected}, not Canvas`);
     await page.evaluate(() => window.bstPage.terminal.select(0, 1, 8));
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     const selected = dominant(await screenPixels(page, selectionClip));
@@ -186,5 +188,6 @@ try {
   await close();
 }
 problems.finish(
-  `display settings: contrast themes ${contrastThemes.map(([name]) => name).join(', ')}, reduced motion; screenshots in ${screenshotDir}`,
+  `display settings: contrast themes ${contrastThemes.map(([name]) => name).join(', ')}, reduced motion;` +
+    ` screenshots in ${screenshotDir}`,
 );

@@ -59,7 +59,10 @@ function rawGet(url, path, { method = 'GET', gzip = false } = {}) {
       const split = all.indexOf('\r\n\r\n');
       const head = all.subarray(0, split).toString('latin1').split('\r\n');
       const headers = Object.fromEntries(
-        head.slice(1).map((line) => [line.slice(0, line.indexOf(':')).toLowerCase(), line.slice(line.indexOf(':') + 1).trim()]),
+        head.slice(1).map((line) => {
+          const colon = line.indexOf(':');
+          return [line.slice(0, colon).toLowerCase(), line.slice(colon + 1).trim()];
+        }),
       );
       resolve({ status: Number(head[0].split(' ')[1]), headers, body: all.subarray(split + 4) });
     });
@@ -118,7 +121,8 @@ try {
     const plain = await rawGet(local.url, path);
     problems.check(
       plain.status === 200 && !plain.headers['content-encoding'] && plain.body.equals(file),
-      `${path} without gzip: ${plain.status} ${plain.headers['content-encoding']}, ${plain.body.length} bytes of ${file.length}`,
+      `${path} without gzip: ${plain.status} ${plain.headers['content-encoding']},` +
+        ` ${plain.body.length} bytes of ${file.length}`,
     );
     const zipped = await rawGet(local.url, path, { gzip: true });
     const unzipped = zipped.headers['content-encoding'] === 'gzip' ? gunzipSync(zipped.body) : zipped.body;
@@ -155,7 +159,10 @@ try {
   }
 
   // The same port again: refused, and said so.
-  const again = spawnSync('python3', [join(folder, 'serve.py'), '--port', String(localPort)], { encoding: 'utf8', timeout: 10000 });
+  const again = spawnSync('python3', [join(folder, 'serve.py'), '--port', String(localPort)], {
+    encoding: 'utf8',
+    timeout: 10000,
+  });
   problems.check(
     again.status !== 0 && /port \d+.*--port/.test(again.stderr),
     `a second server on port ${localPort}: status ${again.status}, ${again.stderr}`,

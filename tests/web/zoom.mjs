@@ -49,8 +49,10 @@ function reach() {
     element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     const box = element.getBoundingClientRect();
     const bottom = Math.min(box.bottom, box.top + window.innerHeight);
-    if (box.left < -0.5 || box.right > document.documentElement.clientWidth + 0.5 || box.top < -0.5 || bottom > window.innerHeight + 0.5) {
-      faults.push(`${selector} is at ${Math.round(box.left)},${Math.round(box.top)}-${Math.round(box.right)},${Math.round(box.bottom)}`);
+    const width = document.documentElement.clientWidth;
+    if (box.left < -0.5 || box.right > width + 0.5 || box.top < -0.5 || bottom > window.innerHeight + 0.5) {
+      const [left, top, right, end] = [box.left, box.top, box.right, box.bottom].map(Math.round);
+      faults.push(`${selector} is at ${left},${top}-${right},${end} of ${width}×${window.innerHeight}`);
       continue;
     }
     if (element.scrollWidth > element.clientWidth + 1 && selector !== '#terminal') {
@@ -69,8 +71,9 @@ function reach() {
   if (screen.right > box.right + 0.5 || terminal.rows < 2) {
     faults.push(`the terminal's ${terminal.cols}×${terminal.rows} cells do not fit its box`);
   }
-  if (document.documentElement.scrollWidth > document.documentElement.clientWidth) {
-    faults.push(`the page is ${document.documentElement.scrollWidth} px wide, the window ${document.documentElement.clientWidth}`);
+  const { scrollWidth, clientWidth } = document.documentElement;
+  if (scrollWidth > clientWidth) {
+    faults.push(`the page is ${scrollWidth} px wide, the window ${clientWidth}`);
   }
   window.scrollTo(0, 0);
   return faults;
@@ -81,7 +84,10 @@ const { browser, close } = await launchBrowser();
 try {
   for (const [name, zoom, window] of views) {
     const viewport = { width: Math.floor(window.width / zoom), height: Math.floor(window.height / zoom) };
-    const { page, context, errors } = await openPage(browser, fileUrlOf(pageDir), { viewport, deviceScaleFactor: zoom });
+    const { page, context, errors } = await openPage(browser, fileUrlOf(pageDir), {
+      viewport,
+      deviceScaleFactor: zoom,
+    });
     for (const language of ['en', 'zh']) {
       if (language === 'zh') {
         await page.click('#language');

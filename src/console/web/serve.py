@@ -112,27 +112,43 @@ def network_address():
 
 
 def greeting(port, network, address):
-    """What the server says once it listens: where to open the page, in
-    English and in Chinese."""
+    """What the server says once it listens, in English and in Chinese:
+    where to open the page, and, serving the network, who else can."""
     english = [f"bst's page, on this computer: http://127.0.0.1:{port}/"]
     chinese = [f'bst 网页，在本机上打开：http://127.0.0.1:{port}/']
     if network:
         if address is None:
-            english.append(f"On a phone on the same network: http://ADDRESS:{port}/, ADDRESS being this computer's")
-            chinese.append(f'在同一网络中的手机上打开：http://地址:{port}/，“地址”为这台电脑在该网络中的地址')
+            english += [
+                f'On a phone on the same network: http://ADDRESS:{port}/, ADDRESS being',
+                "this computer's address there: `hostname -I` shows it on Linux,",
+                '`ipconfig getifaddr en0` on a Mac, and `ipconfig` on Windows, its',
+                '"IPv4 Address".',
+            ]
+            chinese += [
+                f'在同一网络中的手机上打开：http://地址:{port}/，“地址”为这台电脑在',
+                '该网络中的地址：Linux 上 hostname -I、Mac 上 ipconfig getifaddr en0',
+                '可以看到它，Windows 上则是 ipconfig 所示的“IPv4 地址”。',
+            ]
         else:
-            english.append(f"On a phone on the same network: http://{address}:{port}/, or another of this computer's")
-            chinese.append(f'在同一网络中的手机上打开：http://{address}:{port}/，或这台电脑在该网络中的另一个地址')
+            english += [
+                f'On a phone on the same network: http://{address}:{port}/ (or another',
+                "of this computer's addresses there: `hostname -I` shows them on Linux,",
+                '`ipconfig getifaddr en0` on a Mac, and `ipconfig` on Windows, its',
+                '"IPv4 Address").',
+            ]
+            chinese += [
+                f'在同一网络中的手机上打开：http://{address}:{port}/',
+                '（或这台电脑在该网络中的另一个地址：Linux 上 hostname -I、Mac 上',
+                'ipconfig getifaddr en0 可以看到它，Windows 上则是 ipconfig 所示的',
+                '“IPv4 地址”）。',
+            ]
         english += [
-            'addresses there: `hostname -I` shows them on Linux, `ipconfig getifaddr en0` on a Mac,',
-            'and `ipconfig` on Windows (its "IPv4 Address").',
-            'Anyone on this network can open the page, and nothing but the files of this folder.',
-            f"The computer's firewall must let port {port} in.",
+            'Anyone on this network can open the page, and see nothing but the',
+            f"files of this folder. The computer's firewall must let port {port} in.",
         ]
         chinese += [
-            '（Linux 上 hostname -I、Mac 上 ipconfig getifaddr en0 可以看到它，Windows 上则是',
-            'ipconfig 所示的“IPv4 地址”）。同一网络中的任何人都能打开这个网页，但只能看到这个',
-            f'文件夹中的文件。电脑的防火墙须允许连接 {port} 端口。',
+            '同一网络中的任何人都能打开这个网页，但只能看到这个文件夹中的文件。',
+            f'电脑的防火墙须允许连接 {port} 端口。',
         ]
     english.append('Ctrl-C stops the server.')
     chinese.append('按 Ctrl-C 停止服务器。')
@@ -146,7 +162,8 @@ def main():
     parser.add_argument(
         '--network',
         action='store_true',
-        help='serve the network too, for a phone on the same Wi-Fi: anyone on the network can then open the page',
+        help='serve the network too, for a phone on the same Wi-Fi:'
+        ' anyone on the network can then open the page',
     )
     parser.add_argument('--port', type=int, default=8000, help='the port (default 8000; 0: any free one)')
     options = parser.parse_args()
@@ -154,7 +171,8 @@ def main():
     try:
         server = http.server.ThreadingHTTPServer((host, options.port), PageHandler)
     except OSError as error:
-        sys.exit(f'serve.py: cannot serve on port {options.port} ({error.strerror}): give another with --port')
+        sys.exit(f'serve.py: cannot serve on port {options.port} ({error.strerror}):'
+                 ' give another with --port')
     port = server.server_address[1]
     print(greeting(port, options.network, network_address() if options.network else None), flush=True)
     try:
