@@ -49,7 +49,8 @@ export function keepVisibleArea(terminal, touchScreen) {
     }
   };
 
-  // The key row shown at the key wait, a status on two lines.
+  // Kept in view as they change: the key row shown at the key wait, a
+  // status on two lines.
   new ResizeObserver(() => typing && bringIntoView()).observe(main);
   viewport.addEventListener('resize', follow);
   viewport.addEventListener('scroll', follow);
