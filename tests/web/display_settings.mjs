@@ -80,12 +80,12 @@ function systemColours() {
 }
 
 // Whether the cursor's cell shows colour, sampled for a while: one
-// boolean per sample, over more than the blink's period (1 s).
+// boolean per sample, over twice the blink's period (1 s) and more.
 async function cursorSamples(page, colour) {
   const geometry = await page.evaluate(cells);
   const clip = cellClip(geometry, ...geometry.cursor);
   const samples = [];
-  const end = Date.now() + 1600;
+  const end = Date.now() + 2200;
   while (Date.now() < end) {
     samples.push(share(await screenPixels(page, clip), colour) > 0.5);
     await page.waitForTimeout(100);
