@@ -2,9 +2,10 @@
 //
 // The page's terminal as a terminal in line mode at a prompt, and what it
 // sends at the key wait, for what a person does there: Tab, Ctrl-J, a
-// phone keyboard's Enter, a combining mark, pasted control characters,
-// Ctrl+V, Shift+Insert, Ctrl+C with a selection, Ctrl-D on a non-empty
-// line, a paste of 300,000 characters.
+// phone keyboard's Enter, a combining mark, a joined emoji, pasted control
+// characters (BS among them, which does not erase), Ctrl+V, Shift+Insert,
+// Ctrl+C with a selection, Ctrl-D on a non-empty line, a paste of 300,000
+// characters.
 //
 // At a prompt: once the row's moves are made, the input is ended with
 // Ctrl-D; the output saved must be the POSIX build's bytes for the input
@@ -140,6 +141,19 @@ const atPrompt = [
     moves: [['paste', '3\u009b2J\u00854\n']],
     input: '3\u009b2J\u00854\n',
     shown: `${prompt}3^[[2J^[E4`,
+  },
+  {
+    // As on a terminal set to erase ^? (the usual): DEL erases, BS does not.
+    name: 'a pasted BS is a character of the line, shown as ^H, and stops the number',
+    moves: [['paste', '12\b3\n']],
+    input: '12\b3\n',
+    shown: `${prompt}12^H3`,
+  },
+  {
+    name: 'a joined emoji erased whole by one Backspace',
+    moves: [['type', '5'], ['insert', '👩\u200d👩\u200d👧'], ['press', 'Backspace'], ['type', '6'], ['press', 'Enter']],
+    input: '56\n',
+    shown: `${prompt}56`,
   },
   {
     name: 'a ^X erased whole',

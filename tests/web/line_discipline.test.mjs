@@ -90,6 +90,18 @@ const atPrompt = [
   { name: 'a control character shown as ^X', typed: ['1\x07\x1b[2J\x002\r'], reads: ['1\x07\x1b[2J\x002\n'], shown: '1^G^[[2J^@2' },
   { name: 'a C1 control never written raw', typed: ['3\u009b2J\u00854\r'], reads: ['3\u009b2J\u00854\n'], shown: '3^[[2J^[E4' },
   { name: 'a ^X erased whole', typed: ['8\x07', '\x7f', '\r'], reads: ['8\n'], shown: '8' },
+  // erase ^?, as on a usual terminal: DEL erases, BS is a character.
+  { name: 'a BS is a character of the line, shown as ^H', typed: ['12\b3\r'], reads: ['12\b3\n'], shown: '12^H3' },
+  { name: 'a BS erased whole by DEL', typed: ['1\b', '\x7f', '2\r'], reads: ['12\n'], shown: '12' },
+  {
+    name: 'a joined emoji erased whole by one DEL',
+    typed: ['5👩\u200d👩\u200d👧', '\x7f', '6\r'],
+    reads: ['56\n'],
+    shown: '56',
+  },
+  { name: 'an emoji with a skin tone erased whole', typed: ['5👍🏽', '\x7f', '6\r'], reads: ['56\n'], shown: '56' },
+  { name: 'a flag erased whole, and one flag of two', typed: ['🇨🇳🇯🇵', '\x7f', '\r'], reads: ['🇨🇳\n'], shown: '🇨🇳' },
+  { name: 'an emoji with its variation selector erased whole', typed: ['5❤\ufe0f', '\x7f', '\r'], reads: ['5\n'], shown: '5' },
   { name: 'a paste of several lines', typed: ['50\t30\r70\r'], reads: ['50\t30\n', '70\n'], shown: '50      30' },
   {
     name: 'Ctrl-D on a line hands it over, and the input goes on',
@@ -183,6 +195,31 @@ for (const row of atKeyWait) {
     terminal.dispose();
   });
 }
+
+test('at the key wait, Shift+Tab leaves the terminal and is no key; Tab is one', () => {
+  const { terminal, discipline } = open();
+  discipline.beginKeyWait();
+  assert.equal(discipline.keyEvent({ type: 'keydown', key: 'Tab', shiftKey: true }), false);
+  assert.equal(discipline.keyEvent({ type: 'keydown', key: 'Tab' }), true);
+  terminal.dispose();
+});
+
+test('the key wait keeps what the terminal sent for the key the program took', async () => {
+  const { terminal, discipline } = open();
+  discipline.beginKeyWait();
+  terminal.input('😀x');
+  assert.equal(await discipline.nextKeyByte(-1), 0xf0);
+  assert.equal(discipline.key, '😀x');
+  terminal.dispose();
+});
+
+test('each line handed over is told, as typed', () => {
+  const lines = [];
+  const { terminal } = open(40, { handedOver: (line) => lines.push(line) });
+  terminal.input('１２\r3,4\x04');
+  assert.deepEqual(lines, ['１２\n', '3,4']);
+  terminal.dispose();
+});
 
 test('the key wait drops the line typed before it, and its end drops what the key left', async () => {
   const { terminal, discipline } = open();

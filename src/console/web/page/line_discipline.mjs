@@ -5,16 +5,17 @@
 // browser as in node (tests/web/line_discipline.test.mjs).
 //
 //   At the prompts the terminal is in line mode, as a terminal with icanon,
-//   echo, echoe and echoctl: what is typed is echoed, Backspace takes back
-//   a character (a tab or a ^X whole, a character with its combining
-//   marks), Ctrl-U the line, Enter or Ctrl-J hands the line over with its
+//   echo, echoe, echoctl and erase ^?: what is typed is echoed, Backspace
+//   (DEL) takes back a character as the reader sees one (a tab or a ^X
+//   whole, a character with its combining marks, a joined emoji), Ctrl-U
+//   the line, Enter or Ctrl-J hands the line over with its
 //   line end, Ctrl-D hands over what is typed (on an empty line: the end of
-//   the input), Ctrl-C interrupts the run; other control characters are
-//   part of the line and shown as ^X.
+//   the input), Ctrl-C interrupts the run; other control characters, BS
+//   (^H) among them, are part of the line and shown as ^X.
 //   For the final key it is in key mode: nothing is echoed, and the bytes
 //   the terminal sends for the key go to the program as they are.
 //   Keys the line has no use for stay the browser's (see takesKey), and Esc
-//   then Tab leaves the terminal.
+//   then Tab leaves the terminal; Shift+Tab leaves it in either mode.
 
 const utf8 = new TextEncoder();
 
@@ -39,6 +40,23 @@ export function widthsOf(terminal) {
   return (codePoint) => service.wcwidth(codePoint);
 }
 
+// Whether character joins the end of previous, the character before it as
+// the reader sees one, where its width alone does not say so: after a
+// zero width joiner, a skin tone, the second half of a flag.
+const segmenter = typeof Intl.Segmenter === 'function' ? new Intl.Segmenter() : null;
+function joins(previous, character) {
+  const code = character.codePointAt(0);
+  if (!previous.endsWith('\u200d') && !(code >= 0x1f3fb && code <= 0x1f3ff) && !(code >= 0x1f1e6 && code <= 0x1f1ff)) {
+    return false;
+  }
+  if (segmenter === null) {
+    return true;
+  }
+  const clusters = segmenter.segment(previous + character)[Symbol.iterator]();
+  clusters.next();
+  return clusters.next().done;
+}
+
 // How a character of the line is echoed: control characters as ^X, C1 ones
 // as the ESC and character they stand for, never raw.
 function echoOf(code, character) {
@@ -56,21 +74,29 @@ export class LineDiscipline {
   // (false when its input is a file: what is typed then is dropped).
   // optionGivesText: Alt with a key types a character (Option on a Mac).
   // interrupted(): Ctrl-C at a prompt.  reading(waits): a read of the
-  // program's begins to wait, or is answered.
-  constructor({ readsTyping = true, optionGivesText = false, interrupted = () => {}, reading = () => {} } = {}) {
+  // program's begins to wait, or is answered.  handedOver(line): a line's
+  // text goes to the program.
+  constructor({
+    readsTyping = true,
+    optionGivesText = false,
+    interrupted = () => {},
+    reading = () => {},
+    handedOver = () => {},
+  } = {}) {
     this.readsTyping = readsTyping;
     this.optionGivesText = optionGivesText;
     this.interrupted = interrupted;
     this.reading = reading;
+    this.handedOver = handedOver;
     this.mode = 'line'; // 'line', 'key', 'ended' (no more input), 'disposed'
-    // The line being edited: per character typed, {text, columns}, the
-    // columns its echo took (a tab's once on the screen); a combining mark
-    // is in its base's text.
+    // The line being edited: per character as the reader sees one, {text,
+    // columns}, the columns its echo took (a tab's once on the screen).
     this.line = [];
     this.lines = []; // lines handed over and not yet read: byte arrays, or null for an end
     this.reader = null; // the program waiting for input: {size, resolve}
     this.keyBytes = [];
     this.keyWaiter = null; // {resolve, timer}
+    this.key = null; // what the terminal sent for the key the program took
     this.afterEscape = false; // the last key pressed at a prompt was Esc
     this.fromKeyDown = false; // the data now coming in is from a key pressed
     // What is written to the terminal, in order: the program's output and
@@ -213,7 +239,7 @@ export class LineDiscipline {
       if (code === 13 || code === 10) {
         echo += '\r\n';
         this.handOverLine('\n');
-      } else if (code === 127 || code === 8) {
+      } else if (code === 127) {
         flush();
         this.erase(1);
       } else if (code === 21) {
@@ -241,8 +267,10 @@ export class LineDiscipline {
       } else {
         const shown = echoOf(code, character);
         const columns = shown === character ? this.width(code) : shown.length;
-        if (columns === 0 && this.line.length > 0) {
-          this.line[this.line.length - 1].text += character;
+        const last = this.line[this.line.length - 1];
+        if (last !== undefined && shown === character && (columns === 0 || joins(last.text, character))) {
+          last.text += character;
+          last.columns += columns;
         } else {
           this.line.push({ text: character, columns });
         }
@@ -254,8 +282,10 @@ export class LineDiscipline {
   }
 
   handOverLine(end) {
-    this.lines.push(utf8.encode(this.line.map((entry) => entry.text).join('') + end));
+    const line = this.line.map((entry) => entry.text).join('') + end;
+    this.lines.push(utf8.encode(line));
     this.line = [];
+    this.handedOver(line);
   }
 
   // Columns from the cursor to the next tab stop (every 8, the last column
@@ -299,6 +329,9 @@ export class LineDiscipline {
   press(data) {
     if (this.mode !== 'key') {
       return;
+    }
+    if (this.key === null && data !== '') {
+      this.key = data;
     }
     for (const byte of utf8.encode(data)) {
       this.keyBytes.push(byte);
@@ -360,7 +393,9 @@ export class LineDiscipline {
   // browser (false).  The browser keeps copy (Ctrl+C with a selection),
   // paste (Ctrl+V, Shift+Insert; xterm.js then types in what is pasted)
   // and the Cmd shortcuts always.  At the key wait the terminal takes the
-  // rest, as a terminal sends it.  At a prompt it takes only what the line
+  // rest, as a terminal sends it, but for Shift+Tab, which leaves the
+  // terminal in either mode (the one way out at the key wait that does not
+  // end the run).  At a prompt it takes only what the line
   // has a use for: text, Enter, Backspace, Tab, Ctrl-C, Ctrl-D, Ctrl-J,
   // Ctrl-U; Esc then Tab, and Shift+Tab, leave the terminal.
   takesKey(event) {
@@ -375,7 +410,7 @@ export class LineDiscipline {
       return false;
     }
     if (this.mode === 'key') {
-      return true;
+      return !(key === 'Tab' && event.shiftKey);
     }
     if (this.mode !== 'line') {
       return false;

@@ -16,14 +16,22 @@ import { LineDiscipline } from './line_discipline.mjs';
 import { followSystemSettings } from './system_settings.mjs';
 import { keepVisibleArea } from './visible_area.mjs';
 import en from './texts/en.mjs';
-import zh from './texts/zh-hans.mjs';
+import zhHans from './texts/zh-hans.mjs';
+import zhHant from './texts/zh-hant.mjs';
 
-const texts = { en, zh };
-// The first of the browser's languages that the page has; else English.
-const preferred = (navigator.languages || [navigator.language || 'en'])
-  .map((tag) => tag.toLowerCase().split('-')[0])
-  .find((language) => language in texts);
-let text = texts[preferred || 'en'];
+// What index.html's script has made of the page before this: its
+// language, the reader's Chinese (Simplified or Traditional), the tag of
+// each language for lang, and the keys typed while the rest loaded.
+// Without terminal.js or bst.js the page stays 'loading', which that
+// script turns into its notice that the page did not load.
+if (typeof Terminal !== 'function' || typeof createBst !== 'function' || window.bstLoading === undefined) {
+  throw new Error("bst's page did not load: terminal.js, bst.js or the script in index.html is missing");
+}
+const texts = { en, 'zh-hans': zhHans, 'zh-hant': zhHant };
+const { chinese, tagOf } = window.bstLoading;
+let language = document.documentElement.dataset.language;
+let text = texts[language];
+document.body.dataset.state = 'starting';
 
 // On a touch screen the page never takes the focus from script: a phone
 // opens its keyboard only for a focus given within a tap.
@@ -54,6 +62,24 @@ if (touchScreen) {
   document.body.dataset.touch = '';
 }
 
+// The terminal's rows as a screen reader reads them (a list, named in
+// showLanguage), and the output it announces, which xterm.js brings up to
+// date at most once a second.  Whenever the program waits for the reader
+// (a number, the key), the page brings them up to date once what was
+// written is drawn (upToDateForReader): the rows a reader moves to are the
+// screen's, and the listing is announced before the status that follows.
+// More often would cost a long paste's echo dearly.  xterm.js's public
+// interface has no way to ask; tests/web/keyboard_and_reader.mjs has a row
+// that fails if this moves.
+const accessibilityRows = terminal.element.querySelector('.xterm-accessibility-tree');
+const accessibilityUpdate = terminal._core?._accessibilityManager?.value?._liveRegionDebouncer;
+function upToDateForReader(discipline) {
+  return discipline
+    .drawn()
+    .then(nextFrame)
+    .then(() => accessibilityUpdate?._innerRefresh?.());
+}
+
 const status = document.getElementById('status');
 const saveButton = document.getElementById('save-output');
 const newRunButton = document.getElementById('new-run');
@@ -76,22 +102,36 @@ function sayStatus() {
   }
 }
 
-// What the status says of the key that gave it.
-function keyName(code) {
+// What the status says of the key that gave the exit status code: key is
+// what the terminal sent for it.  0 is a key that sends a sequence, or a
+// character that GB2312 lacks; 128 and up the first byte of a character's
+// GB2312 code.
+function keyName(code, key) {
+  const character = key !== null && !key.startsWith('\x1b') ? String.fromCodePoint(key.codePointAt(0)) : null;
+  if (code === 0 && character !== null) {
+    return character === '\0' ? text.otherKey : text.notInGb2312(character);
+  }
+  if (code >= 0x80 && character !== null) {
+    return text.gb2312Byte(character);
+  }
   if (text.keyNames[code] !== undefined) {
     return text.keyNames[code];
   }
   if (code > 32 && code < 127) {
     return String.fromCharCode(code);
   }
-  return code >= 0x80 ? text.gb2312Byte : text.otherKey;
+  return text.otherKey;
 }
 
 // The page's text in a language: everything marked data-text, the labels,
-// the status, and <html lang>.
-function showLanguage(language) {
+// the status, <html lang>, and the switch to the other language, English
+// or the reader's Chinese.
+function showLanguage(chosen) {
+  language = chosen;
   text = texts[language];
-  document.documentElement.lang = text.lang;
+  const root = document.documentElement;
+  root.dataset.language = language;
+  root.lang = tagOf(language);
   document.title = text.title;
   for (const element of document.querySelectorAll('[data-text]')) {
     element.textContent = text[element.dataset.text];
@@ -102,15 +142,25 @@ function showLanguage(language) {
   document.getElementById('key-row').setAttribute('aria-label', text.keyRow);
   Terminal.strings.promptLabel = text.terminalInput;
   terminal.textarea.setAttribute('aria-label', text.terminalInput);
-  const [other, name, tag] = text.switchTo;
+  accessibilityRows?.setAttribute('aria-label', text.terminalOutput);
+  const other = language === 'en' ? chinese : 'en';
   const switchButton = document.getElementById('language');
-  switchButton.textContent = name;
-  switchButton.lang = tag;
+  switchButton.textContent = texts[other].name;
+  switchButton.lang = tagOf(other);
   switchButton.dataset.to = other;
   sayStatus();
 }
-showLanguage(preferred || 'en');
-document.getElementById('language').addEventListener('click', (event) => showLanguage(event.target.dataset.to));
+showLanguage(language);
+// The language chosen is remembered where the browser lets the page keep
+// it (never, with storage blocked).
+document.getElementById('language').addEventListener('click', (event) => {
+  showLanguage(event.target.dataset.to);
+  try {
+    localStorage.setItem('bst-language', language);
+  } catch {
+    // kept for this page only
+  }
+});
 
 const onMac = /Mac|iPhone|iPad/.test(navigator.platform);
 
@@ -128,7 +178,15 @@ class Run {
       readsTyping: inputFile === null,
       optionGivesText: onMac,
       interrupted: () => this.finish(interruptedStatus, () => text.interrupted),
-      reading: (waits) => this.current && setState(waits ? 'input' : 'running'),
+      reading: (waits) => {
+        if (this.current) {
+          setState(waits ? 'input' : 'running');
+          if (waits) {
+            upToDateForReader(this.discipline);
+          }
+        }
+      },
+      handedOver: (line) => hintAt(line),
     });
     this.hooks = {
       write: (stream, bytes) => this.write(stream, bytes),
@@ -158,6 +216,9 @@ class Run {
   }
 
   readInput(size) {
+    if (!this.current) {
+      return new Promise(() => {});
+    }
     if (this.inputFile === null) {
       return this.discipline.read(size);
     }
@@ -173,13 +234,19 @@ class Run {
     }
   }
 
+  // The status asks for the key once the listing is on the screen and
+  // announced: a polite message given before it would be cut off by it.
   beginKeyWait() {
     if (!this.current) {
       return;
     }
     this.discipline.beginKeyWait();
-    showStatus('keyWait');
     setState('key');
+    upToDateForReader(this.discipline).then(() => {
+      if (this.current && !this.finished) {
+        showStatus('keyWait');
+      }
+    });
   }
 
   finish(exitStatus, how) {
@@ -187,9 +254,32 @@ class Run {
       return;
     }
     this.finished = true;
-    showStatus('ended', exitStatus, how || (() => keyName(exitStatus)));
+    const key = this.discipline.key;
+    showStatus('ended', exitStatus, how || (() => keyName(exitStatus, key)));
     document.body.dataset.status = String(exitStatus);
     setState('ended');
+  }
+}
+
+// Settles once the frame after this is drawn, or soon where no frame
+// comes (a page in the background).
+function nextFrame() {
+  return new Promise((resolve) => {
+    requestAnimationFrame(() => resolve());
+    setTimeout(resolve, 100);
+  });
+}
+
+// The hint under the terminal, once a line holds a character that stops
+// the program's read of a number (anything but white space, a sign and the
+// digits 0-9): it then repeats the last number, which a reader may not
+// expect of a comma, a full-width digit or the full-width space.  The
+// input stays as typed.
+const hint = document.getElementById('hint');
+function hintAt(input) {
+  if (hint.hidden && /[^0-9+\-\t\n\v\f\r ]/.test(input)) {
+    hint.textContent = text.hint;
+    hint.hidden = false;
   }
 }
 
@@ -206,6 +296,10 @@ function setState(state) {
 // a terminal reset once the last run's line discipline is gone.
 function startRun(inputFile, fileName) {
   run?.discipline.dispose();
+  hint.hidden = true;
+  if (inputFile !== null) {
+    hintAt(new TextDecoder().decode(inputFile));
+  }
   run = new Run(inputFile);
   const thisRun = run;
   document.body.dataset.run = String(++runCount);
@@ -233,8 +327,12 @@ function startRun(inputFile, fileName) {
     });
 }
 
+// A folder, or a file the browser may not read, leaves the run as it is.
 function startRunFromFile(file) {
-  file.arrayBuffer().then((contents) => startRun(new Uint8Array(contents), file.name));
+  file.arrayBuffer().then(
+    (contents) => startRun(new Uint8Array(contents), file.name),
+    () => showStatus('unreadable', file.name),
+  );
 }
 
 // What a keyboard puts in that xterm.js in screen-reader mode leaves to the
@@ -321,3 +419,5 @@ window.bstPage = {
 };
 
 startRun(null);
+// What was typed while the page loaded, typed in at the first prompt.
+run.discipline.input(window.bstLoading.typed());
