@@ -5,8 +5,8 @@
 // digits from a Chinese keyboard, the full-width space) makes the program
 // repeat the last number, as it should: the program is given the line as
 // typed (the POSIX build's bytes for it), and a hint under the terminal
-// says why, in the page's language, until a new run; a line of numbers
-// alone brings none.  A folder, or a file that has gone, dropped on the
+// says why, in the page's language (switched with it), until a new run; a
+// line of numbers alone brings none.  A folder, or a file that has gone, dropped on the
 // terminal: the status says it could not be read, and the run goes on.
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -29,8 +29,8 @@ const [pageDir, posixBst] = process.argv.slice(2);
 
 const hints = {
   'en-US': 'A character that is not part of a number',
-  'zh-CN': '输入中有不属于数的字符',
-  'zh-TW': '輸入中有不屬於數的字元',
+  'zh-CN': '输入中含有不属于整数的字符',
+  'zh-TW': '輸入中含有不屬於整數的字元',
 };
 
 // Each row: the line typed at the first prompt, and the browser's language.
@@ -73,6 +73,10 @@ try {
     problems.check(saved.equals(posixOutput(posixBst, `${line}\n`)), `${JSON.stringify(line)}: the program was not given the line as typed`);
     const hint = await hintShown(page);
     problems.check(hint?.startsWith(hints[locale]), `${JSON.stringify(line)} in ${locale}: the hint is ${JSON.stringify(hint)}`);
+    await page.click('#language');
+    const switched = await hintShown(page);
+    const other = hints[locale === 'en-US' ? 'zh-CN' : 'en-US'];
+    problems.check(switched?.startsWith(other), `${JSON.stringify(line)} in ${locale}, switched: the hint is ${JSON.stringify(switched)}`);
     await page.click('#new-run');
     await waitForState(page, 'input', 2);
     problems.check((await hintShown(page)) === null, `${JSON.stringify(line)}: the hint outlived its run`);

@@ -102,6 +102,22 @@ function sayStatus() {
   }
 }
 
+// The hint under the terminal, once a line holds a character that stops
+// the program's read of a number (anything but white space, a sign and the
+// digits 0-9): it then repeats the last number, which a reader may not
+// expect of a comma, a full-width digit or the full-width space.  The
+// input stays as typed.  The hint is a live region, empty until then.
+let hinted = false;
+function hintAt(input) {
+  if (!hinted && /[^0-9+\-\t\n\v\f\r ]/.test(input)) {
+    hinted = true;
+    sayHint();
+  }
+}
+function sayHint() {
+  document.getElementById('hint').textContent = hinted ? text.hint : '';
+}
+
 // What the status says of the key that gave the exit status code: key is
 // what the terminal sent for it.  0 is a key that sends a sequence, or a
 // character that GB2312 lacks; 128 and up the first byte of a character's
@@ -149,6 +165,7 @@ function showLanguage(chosen) {
   switchButton.lang = tagOf(other);
   switchButton.dataset.to = other;
   sayStatus();
+  sayHint();
 }
 showLanguage(language);
 // The language chosen is remembered where the browser lets the page keep
@@ -270,24 +287,13 @@ function nextFrame() {
   });
 }
 
-// The hint under the terminal, once a line holds a character that stops
-// the program's read of a number (anything but white space, a sign and the
-// digits 0-9): it then repeats the last number, which a reader may not
-// expect of a comma, a full-width digit or the full-width space.  The
-// input stays as typed.
-const hint = document.getElementById('hint');
-function hintAt(input) {
-  if (hint.hidden && /[^0-9+\-\t\n\v\f\r ]/.test(input)) {
-    hint.textContent = text.hint;
-    hint.hidden = false;
-  }
-}
-
 let run = null;
 let runCount = 0;
 
-// The page's state, for whoever drives it (the tests): 'running', 'input'
-// (a read waits), 'key' (key mode), 'ended'; and which run.
+// The page's state, for whoever drives it (the tests) and for the style:
+// 'loading' and 'not-loaded' (index.html's), 'starting' (this script has
+// begun), 'running', 'input' (a read waits), 'key' (key mode), 'ended',
+// 'failed'; and which run.
 function setState(state) {
   document.body.dataset.state = state;
 }
@@ -296,7 +302,8 @@ function setState(state) {
 // a terminal reset once the last run's line discipline is gone.
 function startRun(inputFile, fileName) {
   run?.discipline.dispose();
-  hint.hidden = true;
+  hinted = false;
+  sayHint();
   if (inputFile !== null) {
     hintAt(new TextDecoder().decode(inputFile));
   }
