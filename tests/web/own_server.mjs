@@ -30,20 +30,27 @@ import {
 const [pageDir] = process.argv.slice(2);
 const maxWireBytes = 115 * 1024;
 
-// The local address a TCP port listens on, from the kernel's table: the
-// server's socket as it is, with no traffic to anywhere.
+// The local addresses a TCP port listens on, from the kernel's table: the
+// server's socket as it is, with no traffic to anywhere.  The table, read
+// while other sockets come and go, may show a socket twice or miss it.
 async function listeningAddresses(port) {
-  const table = await readFile('/proc/net/tcp', 'utf8');
   const listening = '0A';
-  return table
-    .split('\n')
-    .slice(1)
-    .map((line) => line.trim().split(/\s+/))
-    .filter((fields) => fields.length > 3 && fields[3] === listening && parseInt(fields[1].split(':')[1], 16) === port)
-    .map(([, local]) => {
-      const hex = local.split(':')[0];
-      return [3, 2, 1, 0].map((i) => parseInt(hex.slice(i * 2, i * 2 + 2), 16)).join('.');
-    });
+  for (let attempt = 0; attempt < 5; ++attempt) {
+    const table = await readFile('/proc/net/tcp', 'utf8');
+    const addresses = table
+      .split('\n')
+      .slice(1)
+      .map((line) => line.trim().split(/\s+/))
+      .filter((fields) => fields.length > 3 && fields[3] === listening && parseInt(fields[1].split(':')[1], 16) === port)
+      .map(([, local]) => {
+        const hex = local.split(':')[0];
+        return [3, 2, 1, 0].map((i) => parseInt(hex.slice(i * 2, i * 2 + 2), 16)).join('.');
+      });
+    if (addresses.length > 0) {
+      return [...new Set(addresses)];
+    }
+  }
+  return [];
 }
 
 // One request as sent, path untouched: resolves to {status, headers, body}.
@@ -87,9 +94,10 @@ try {
   // For this computer alone.
   const local = await startOwnServer(folder);
   const localPort = Number(new URL(local.url).port);
+  const localAddresses = await listeningAddresses(localPort);
   problems.check(
-    JSON.stringify(await listeningAddresses(localPort)) === '["127.0.0.1"]',
-    `without --network it listens on ${await listeningAddresses(localPort)}, not 127.0.0.1 alone`,
+    JSON.stringify(localAddresses) === '["127.0.0.1"]',
+    `without --network it listens on ${localAddresses}, not 127.0.0.1 alone`,
   );
   problems.check(!/phone|手机/.test(local.output), `without --network it speaks of a phone:\n${local.output}`);
 
@@ -173,9 +181,10 @@ try {
   // For the network: all addresses, and what a teacher must know.
   const network = await startOwnServer(folder, ['--network']);
   const networkPort = Number(new URL(network.url).port);
+  const networkAddresses = await listeningAddresses(networkPort);
   problems.check(
-    JSON.stringify(await listeningAddresses(networkPort)) === '["0.0.0.0"]',
-    `with --network it listens on ${await listeningAddresses(networkPort)}, not 0.0.0.0`,
+    JSON.stringify(networkAddresses) === '["0.0.0.0"]',
+    `with --network it listens on ${networkAddresses}, not 0.0.0.0`,
   );
   const said = [
     new RegExp(`On a phone on the same network: http://(\\d+\\.\\d+\\.\\d+\\.\\d+|ADDRESS):${networkPort}/`),
