@@ -13,6 +13,8 @@
 //   read from the terminal.
 import { gb2312LeadOf } from './gb2312.mjs';
 import { LineDiscipline } from './line_discipline.mjs';
+import { followSystemSettings } from './system_settings.mjs';
+import { keepVisibleArea } from './visible_area.mjs';
 import en from './texts/en.mjs';
 import zhHans from './texts/zh-hans.mjs';
 import zhHant from './texts/zh-hant.mjs';
@@ -41,11 +43,12 @@ const terminal = new Terminal({
   // browser takes the next that has one.
   fontFamily:
     '"DejaVu Sans Mono", "WenQuanYi Zen Hei Mono", "Noto Sans Mono CJK SC", "Source Han Mono SC", "Microsoft YaHei", "PingFang SC", monospace',
-  cursorBlink: true,
   // The rows as text for a screen reader, and new output announced.  The
   // page's own handling of text put in (below) is right only with it on.
   screenReaderMode: true,
 });
+// Its colours and its cursor's blinking: the system's settings.
+followSystemSettings(terminal);
 const fit = new FitAddon.FitAddon();
 terminal.loadAddon(fit);
 Terminal.strings.promptLabel = text.terminalInput;
@@ -53,14 +56,8 @@ const terminalBox = document.getElementById('terminal');
 terminal.open(terminalBox);
 fit.fit();
 new ResizeObserver(() => fit.fit()).observe(terminalBox);
-// The part of the page that a phone's keyboard leaves visible, where the
-// browser does not resize the page for it itself.
-if (window.visualViewport) {
-  const keepVisibleHeight = () =>
-    document.documentElement.style.setProperty('--visible-height', `${window.visualViewport.height}px`);
-  window.visualViewport.addEventListener('resize', keepVisibleHeight);
-  keepVisibleHeight();
-}
+// The part of the page that a phone's keyboard leaves visible.
+keepVisibleArea(terminal, touchScreen);
 if (touchScreen) {
   document.body.dataset.touch = '';
 }
