@@ -3,6 +3,7 @@
 // terminal hung up while it waits, and the terminal checked afterwards for
 // anything the program left changed or unread.  Signals and job control
 // have a table of their own, in job_control_test.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -185,21 +187,25 @@ TEST_P(TerminalKey, EndsTheProgramWithItsCode)
     expect_terminal_as_found(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TerminalKey,
-                         testing::Values(key_case{"Enter", "\r", "", 13}, key_case{"Esc", "\x1B", "", 27},
-                                         key_case{"Ctrl-C", "\x03", "", 3}, key_case{"Ctrl-Z", "\x1A", "", 26},
-                                         key_case{"Ctrl-backslash", "\x1C", "", 28}, key_case{"Ctrl-S", "\x13", "", 19},
-                                         key_case{"Ctrl-Q", "\x11", "", 17}, key_case{"Ctrl-D", "\x04", "", 4},
-                                         key_case{"Ctrl-V", "\x16", "", 22}, key_case{"Ctrl-O", "\x0F", "", 15},
-                                         key_case{"Ctrl-J", "\n", "", 10}, key_case{"Backspace", "\x7F", "", 127},
-                                         key_case{"a letter", "a", "", 'a'}, key_case{"F1", "\x1BOP", "", 0},
-                                         key_case{"Up", "\x1B[A", "", 0}, key_case{"F5", "\x1B[15~", "", 0},
-                                         key_case{"Shift-Up", "\x1B[1;2A", "", 0}, key_case{"Alt-x", "\x1Bx", "", 0},
-                                         key_case{"Up split after Esc", "\x1B", "[A", 0},
-                                         key_case{"F5 split inside", "\x1B[1", "5~", 0},
-                                         key_case{"a Chinese character in UTF-8", "中", "", 0xD6},
-                                         key_case{"a UTF-8 character split", "\xE4\xB8", "\xAD", 0xD6}),
-                         [](const testing::TestParamInfo<key_case>& info) { return test_name(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TerminalKey,
+    testing::Values(
+        key_case{"Enter", "\r", "", 13}, key_case{"Esc", "\x1B", "", 27}, key_case{"Ctrl-C", "\x03", "", 3},
+        key_case{"Ctrl-Z", "\x1A", "", 26}, key_case{"Ctrl-backslash", "\x1C", "", 28},
+        key_case{"Ctrl-S", "\x13", "", 19}, key_case{"Ctrl-Q", "\x11", "", 17}, key_case{"Ctrl-D", "\x04", "", 4},
+        key_case{"Ctrl-V", "\x16", "", 22}, key_case{"Ctrl-O", "\x0F", "", 15}, key_case{"Ctrl-J", "\n", "", 10},
+        key_case{"Backspace", "\x7F", "", 127}, key_case{"a letter", "a", "", 'a'}, key_case{"F1", "\x1BOP", "", 0},
+        key_case{"Up", "\x1B[A", "", 0}, key_case{"F5", "\x1B[15~", "", 0}, key_case{"Shift-Up", "\x1B[1;2A", "", 0},
+        key_case{"Alt-x", "\x1Bx", "", 0}, key_case{"Up split after Esc", "\x1B", "[A", 0},
+        key_case{"F5 split inside", "\x1B[1", "5~", 0}, key_case{"a Chinese character in UTF-8", "中", "", 0xD6},
+        key_case{"a UTF-8 character split", "\xE4\xB8", "\xAD", 0xD6},
+        // What the terminal sends of its own accord is no key.
+        key_case{"an identity answer, then q", "\x1B[?64;1;2c", "q", 'q'},
+        key_case{"focus in, then Enter", "\x1B[I", "\r", 13},
+        key_case{"an SGR mouse report, then q", "\x1B[<0;12;5M", "q", 'q'},
+        key_case{"a bracketed paste", "\x1B[200~hi\x1B[201~", "", 'h'}, key_case{"kitty Esc", "\x1B[27u", "", 27},
+        key_case{"kitty Ctrl-C", "\x1B[99;5u", "", 3}, key_case{"kitty release, then q", "\x1B[97;1:3u", "q", 'q'}),
+    [](const testing::TestParamInfo<key_case>& info) { return test_name(info.param.what); });
 
 // The wait that tells Esc from the start of a sequence must be short: about
 // 50 ms, and never long enough for a person to notice.
@@ -464,6 +470,97 @@ TEST(Terminal, AShellReadingBesideTheKeyWaitStillRunsTheNextLine)
     session.wrapper_ended = true;
     ASSERT_TRUE(ended) << session.screen;
     EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "");
+}
+
+// A paste at the key wait: its first byte is the key, and the rest is
+// typed for bst as well, dropped until the input is quiet; none of it
+// reaches the shell.
+TEST(Terminal, APasteAtTheKeyWaitNeverReachesTheShell)
+{
+    bst_session session;
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
+    ASSERT_TRUE(wait_key_mode(session));
+    const std::string paste = "p" + std::string(20000, 'x') + "\rtouch RAN\r";
+    std::size_t sent = 0;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (sent < paste.size() && std::chrono::steady_clock::now() < until) {
+        const ssize_t put = write(session.master, paste.data() + sent, paste.size() - sent);
+        if (put > 0) {
+            sent += static_cast<std::size_t>(put);
+        }
+        pass_time(session, 1ms);
+    }
+    expect_end(session, process_event::exited, 'p');
+    EXPECT_EQ(sent, paste.size());
+    expect_terminal_as_found(session);
+}
+
+// A terminal whose tcsetattr succeeds but keeps its settings gives no key:
+// bst ends at once, without spinning.
+TEST(Terminal, ATerminalThatKeepsItsSettingsEndsTheWaitAtOnce)
+{
+    bst_session session;
+    launch_options options = under(utf8_locale);
+    options.input = stream_kind::file;
+    options.input_bytes = worked_example_line + "\n";
+    options.environment.insert(options.environment.end(), {"LD_PRELOAD=" BST_INJECT_SIGNAL, "BST_KEEP_SETTINGS=1"});
+    launch(session, options);
+    const auto end = wait_end(session, 2s);
+    ASSERT_TRUE(end && end->kind == process_event::exited && end->value == 0) << describe(end);
+}
+
+// The Esc timeout runs from the first byte however often signals wake the
+// wait: a continue every 5 ms does not stretch it.
+TEST(Terminal, EscEndsPromptlyUnderAStormOfSignals)
+{
+    bst_session session;
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
+    ASSERT_TRUE(wait_key_mode(session));
+    const auto pressed = std::chrono::steady_clock::now();
+    type_keys(session, "\x1B");
+    while (!session.program_end && std::chrono::steady_clock::now() < pressed + 2s) {
+        kill(session.program, SIGCONT);
+        pass_time(session, 5ms);
+    }
+    const auto end = wait_end(session);
+    ASSERT_TRUE(end && end->kind == process_event::exited && end->value == 27) << describe(end);
+    const std::chrono::duration<double, std::milli> to_end = end->when - pressed;
+    EXPECT_LT(to_end.count(), 400.0);
+}
+
+// bst's own descriptor of the terminal is non-blocking; standard input's
+// open file, which the shell shares, keeps its flags.
+TEST(Terminal, OnlyBstsOwnDescriptorIsNonBlocking)
+{
+    bst_session session;
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
+    ASSERT_TRUE(wait_key_mode(session));
+    const auto flags_of = [&](int fd) {
+        std::ifstream info("/proc/" + std::to_string(session.program) + "/fdinfo/" + std::to_string(fd));
+        for (std::string line; std::getline(info, line);) {
+            if (line.rfind("flags:", 0) == 0) {
+                return std::stol(line.substr(6), nullptr, 8);
+            }
+        }
+        return -1L;
+    };
+    EXPECT_EQ(flags_of(0) & O_NONBLOCK, 0);
+    // bst's own: the descriptor past the standard ones that reaches the same terminal.
+    const auto target_of = [&](int fd) {
+        std::array<char, 256> target{};
+        const std::string link = "/proc/" + std::to_string(session.program) + "/fd/" + std::to_string(fd);
+        const ssize_t size = readlink(link.c_str(), target.data(), target.size());
+        return std::string(target.data(), size > 0 ? static_cast<std::size_t>(size) : 0);
+    };
+    long own = -1;
+    for (int fd = 3; fd < 64 && own < 0; ++fd) {
+        if (target_of(fd) == target_of(0)) {
+            own = flags_of(fd);
+        }
+    }
+    EXPECT_NE(own & O_NONBLOCK, 0);
+    type_keys(session, "q");
+    expect_end(session, process_event::exited, 'q');
 }
 
 }  // namespace
