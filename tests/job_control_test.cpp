@@ -638,12 +638,16 @@ INSTANTIATE_TEST_SUITE_P(
                          .end_value = 13},
         // A continue that comes while bst handles a stop, after the stop was
         // taken in, cancels it, as it would the stop of a process with no
-        // handler (the preload sends it as typed input is dropped).
-        job_control_case{.what = "a continue that lands while the stop is handled",
-                         .input_from_file = true,
-                         .inject = "tcflush:2:CONT",
-                         .steps = {key_wait, send(whom::program, SIGTSTP), key_wait, press("q")},
-                         .end_value = 'q'}),
+        // handler (the preload sends it as typed input is dropped, and stops
+        // bst once key mode is taken up again).
+        job_control_case{
+            .what = "a continue that lands while the stop is handled",
+            .input_from_file = true,
+            .inject = "tcflush:2:CONT,tcflush:3:STOP:after",
+            // Not stopped by SIGTSTP: the first stop is the preload's, once key mode is taken up again.
+            .steps = {key_wait, send(whom::program, SIGTSTP), expect(whom::program, stopped, SIGSTOP),
+                      send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+            .end_value = 'q'}),
     row_name);
 
 // Key mode is entered only by bst's process group while it is the

@@ -2,7 +2,8 @@
 // it: prompts read before numbers are typed, the final key pressed, the
 // terminal hung up while it waits, and the terminal checked afterwards for
 // anything the program left changed or unread.  Signals and job control
-// have a table of their own, in job_control_test.
+// have a table of their own, in job_control_test; a real dash and bash, in
+// shell_test.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -113,20 +114,6 @@ void expect_terminal_as_found(bst_session& session)
     EXPECT_EQ(session.screen.substr(session.screen_matched), "") << "written or echoed after the listing";
     EXPECT_EQ(unread_input(session), "");
     EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "");
-}
-
-// The child of parent whose command is name, or -1.
-pid_t child_named(pid_t parent, const std::string& name)
-{
-    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-    for (pid_t child = 0; children >> child;) {
-        std::ifstream command("/proc/" + std::to_string(child) + "/comm");
-        std::string found;
-        if (std::getline(command, found) && found == name) {
-            return child;
-        }
-    }
-    return -1;
 }
 
 TEST(Terminal, EachPromptShowsBeforeTheNumberIsTyped)
@@ -420,56 +407,6 @@ TEST(Terminal, AUserWhoCannotOpenTheTerminalByItsNameStillGetsTheKeyWait)
         expect_end(session, process_event::exited, 'q');
         expect_terminal_as_found(session);
     }
-}
-
-// bst, under a wrapper, waiting for the key at a real dash's prompt
-// (`sh -c 'echo ... | bst; echo'`), and the wrapper alone stopped: dash
-// takes the terminal back and reads its next line as it always does, one
-// blocking read() on the settings it finds, bst's key mode.  That read must
-// wait for the user, not find an end of file at once: dash would take that
-// for the end of its input and exit, and the user's window with it.  Then
-// bst is stopped too, which gives dash its settings back, and the next line
-// typed runs; fg brings bst back for its key.
-TEST(Terminal, AShellReadingBesideTheKeyWaitStillRunsTheNextLine)
-{
-    const char* dash = "/bin/dash";
-    if (access(dash, X_OK) != 0) {
-        GTEST_SKIP() << "no " << dash;
-    }
-    bst_session session;
-    std::vector<std::string> environment = utf8_locale;
-    environment.insert(environment.end(), {"ENV", "PS1=$ ", "TERM=dumb"});
-    launch_interactive_shell(session, {dash, "-i"}, environment);
-    ASSERT_TRUE(wait_for_screen(session, "$ ")) << session.screen;
-    type_keys(session, "sh -c 'echo wrapper $$; echo " + worked_example_line + " | " BST_PATH "; echo bst $?'\r");
-    ASSERT_TRUE(wait_for_screen(session, "wrapper ")) << session.screen;
-    ASSERT_TRUE(wait_for_screen(session, "wrapper ")) << session.screen;  // the first is the echo of the line
-    session.wrapper = std::stoi(session.screen.substr(session.screen_matched));
-    ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing)) << session.screen;
-    ASSERT_TRUE(wait_key_mode_set(session));  // bst's pid is not known yet
-    session.program = child_named(session.wrapper, "bst");
-    ASSERT_GT(session.program, 0);
-
-    ASSERT_EQ(kill(session.wrapper, SIGTSTP), 0);
-    ASSERT_TRUE(wait_for_screen(session, "Stopped")) << session.screen;
-    ASSERT_TRUE(wait_for_screen(session, "$ ")) << session.screen;
-    pass_time(session, 300ms);
-    ASSERT_EQ(waitpid(session.shell, nullptr, WNOHANG), 0) << "dash has gone: " << session.screen;
-
-    ASSERT_EQ(kill(session.program, SIGTSTP), 0);
-    ASSERT_TRUE(wait_stopped(session, session.program));
-    type_keys(session, "echo $((6*7))\r");
-    ASSERT_TRUE(wait_for_screen(session, "42\r\n")) << "dash did not run the line: " << session.screen;
-    EXPECT_EQ(session.screen.find("stopped jobs"), std::string::npos) << session.screen;
-
-    type_keys(session, "fg\r");
-    ASSERT_TRUE(wait_key_mode(session));
-    type_keys(session, "q");
-    const bool ended = wait_for_screen(session, "bst 113\r\n");
-    session.program_end = process_event{process_event::exited, 'q', std::chrono::steady_clock::now()};
-    session.wrapper_ended = true;
-    ASSERT_TRUE(ended) << session.screen;
-    EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "");
 }
 
 // A paste at the key wait: its first byte is the key, and the rest is
