@@ -92,13 +92,9 @@ void expect_bst_status(bst_session& session, int status)
 void expect_fg_status(bst_session& session, int status)
 {
     const auto until = std::chrono::steady_clock::now() + launch_timeout;
-    for (std::string state = "R"; state != "Z" && !state.empty() && std::chrono::steady_clock::now() < until;) {
+    while (process_state(session.program) != 'Z' && process_state(session.program) != '\0' &&
+           std::chrono::steady_clock::now() < until) {
         pass_time(session, 2ms);
-        std::ifstream stat("/proc/" + std::to_string(session.program) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const std::size_t name_end = line.rfind(')');
-        state = name_end == std::string::npos ? "" : line.substr(name_end + 2, 1);
     }
     type_keys(session, "echo bst $?\r");
     expect_bst_status(session, status);

@@ -16,11 +16,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "support/job_shell.h"
+#include "support/process_info.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -308,28 +308,6 @@ bool wait_for_text(bst_session& session, const std::string& seen, std::size_t& m
     });
 }
 
-// One of a process's files in /proc, "" when it is gone.
-std::string proc_file(pid_t pid, const char* name)
-{
-    const int fd = open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-    std::array<char, 4096> contents{};
-    const ssize_t got = fd >= 0 ? read(fd, contents.data(), contents.size()) : -1;
-    if (fd >= 0) {
-        close(fd);
-    }
-    return {contents.data(), got > 0 ? static_cast<std::size_t>(got) : 0};
-}
-
-// The state letter of a process in /proc ('T' when stopped), or 0 when it
-// is gone.
-char process_state(pid_t pid)
-{
-    // "pid (name) S ...": the name may hold anything but ends at the last ')'.
-    const std::string line = proc_file(pid, "stat");
-    const std::size_t name_end = line.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : '\0';
-}
-
 std::string file_contents(int fd)
 {
     std::string contents;
@@ -559,38 +537,6 @@ void pass_time(bst_session& session, std::chrono::milliseconds duration)
     wait_until(session, clock_type::now() + duration, [] { return false; });
 }
 
-bool is_stopped(pid_t pid)
-{
-    return process_state(pid) == 'T';
-}
-
-long times_asleep(pid_t pid)
-{
-    std::istringstream status(proc_file(pid, "status"));
-    const std::string field = "voluntary_ctxt_switches:";
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(field, 0) == 0) {
-            return std::stol(line.substr(field.size()));
-        }
-    }
-    return -1;
-}
-
-std::chrono::milliseconds cpu_time(pid_t pid)
-{
-    // utime and stime are the 14th and 15th fields, the 12th and 13th after
-    // the state, in clock ticks.
-    const std::string stat = proc_file(pid, "stat");
-    std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
-    std::string skipped;
-    for (int field = 3; field < 14 && fields >> skipped; ++field) {
-    }
-    long user = 0;
-    long system = 0;
-    fields >> user >> system;
-    return milliseconds{(user + system) * 1000 / sysconf(_SC_CLK_TCK)};
-}
-
 bool wait_stopped(bst_session& session, pid_t pid, std::chrono::milliseconds timeout)
 {
     return wait_until(
@@ -675,25 +621,6 @@ std::string rest_of_input(const bst_session& session)
         rest.append(chunk.data(), static_cast<std::size_t>(got));
     }
     return rest;
-}
-
-std::string settings_difference(const termios& before, const termios& after)
-{
-    std::ostringstream difference;
-    difference << std::oct << std::showbase;
-    const auto compare = [&](const std::string& field, unsigned long was, unsigned long is) {
-        if (was != is) {
-            difference << field << " " << was << " -> " << is << "; ";
-        }
-    };
-    compare("c_iflag", before.c_iflag, after.c_iflag);
-    compare("c_oflag", before.c_oflag, after.c_oflag);
-    compare("c_cflag", before.c_cflag, after.c_cflag);
-    compare("c_lflag", before.c_lflag, after.c_lflag);
-    for (std::size_t i = 0; i < NCCS; ++i) {
-        compare("c_cc[" + std::to_string(i) + "]", before.c_cc[i], after.c_cc[i]);
-    }
-    return difference.str();
 }
 
 std::string describe(const std::optional<process_event>& event)
