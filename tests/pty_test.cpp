@@ -419,7 +419,7 @@ TEST(Terminal, APasteAtTheKeyWaitNeverReachesTheShell)
     ASSERT_TRUE(wait_key_mode(session));
     const std::string paste = "p" + std::string(20000, 'x') + "\rtouch RAN\r";
     std::size_t sent = 0;
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds{5};
     while (sent < paste.size() && std::chrono::steady_clock::now() < until) {
         const ssize_t put = write(session.master, paste.data() + sent, paste.size() - sent);
         if (put > 0) {
@@ -442,7 +442,7 @@ TEST(Terminal, ATerminalThatKeepsItsSettingsEndsTheWaitAtOnce)
     options.input_bytes = worked_example_line + "\n";
     options.environment.insert(options.environment.end(), {"LD_PRELOAD=" BST_INJECT_SIGNAL, "BST_KEEP_SETTINGS=1"});
     launch(session, options);
-    const auto end = wait_end(session, 2s);
+    const auto end = wait_end(session, std::chrono::seconds{2});
     ASSERT_TRUE(end && end->kind == process_event::exited && end->value == 0) << describe(end);
 }
 
@@ -455,7 +455,7 @@ TEST(Terminal, EscEndsPromptlyUnderAStormOfSignals)
     ASSERT_TRUE(wait_key_mode(session));
     const auto pressed = std::chrono::steady_clock::now();
     type_keys(session, "\x1B");
-    while (!session.program_end && std::chrono::steady_clock::now() < pressed + 2s) {
+    while (!session.program_end && std::chrono::steady_clock::now() < pressed + std::chrono::seconds{2}) {
         kill(session.program, SIGCONT);
         pass_time(session, 5ms);
     }

@@ -211,7 +211,7 @@ TEST(Shell, APasteAtTheKeyWaitNeverRunsInBash)
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session, false));
     const std::string paste = "p" + std::string(20000, 'x') + "\rtouch " + ran + "\r";
     std::size_t sent = 0;
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds{5};
     while (sent < paste.size() && std::chrono::steady_clock::now() < until) {
         const ssize_t put = write(session.master, paste.data() + sent, paste.size() - sent);
         sent += put > 0 ? static_cast<std::size_t>(put) : 0;
