@@ -80,6 +80,8 @@ bool caught[NSIG];
 // inside one another; read and cleared by the flow with every signal held.
 volatile std::sig_atomic_t arrivals = 0;
 volatile std::sig_atomic_t arrived_at[NSIG];  // 0, or the arrival's number
+// Continues taken by the flow while held, each a sign of a stop it did not see.
+unsigned long continues_taken = 0;
 
 void record(int signal_number)
 {
@@ -193,6 +195,7 @@ bool took_held_continue()
     sigaddset(&just_continue, SIGCONT);
     int taken = 0;
     sigwait(&just_continue, &taken);
+    continues_taken = continues_taken + 1;
     return true;
 }
 
@@ -345,11 +348,14 @@ void act_on_signals()
         arrived_at[signal_number] = 0;
     }
     if (latest_stop != 0 && !continued_after) {
+        const unsigned long continues_before = continues_taken;
+        const pid_t self = getpid();
         put_back(true);
         // A continue that came while this stop was handled cancels it, as it
-        // would the stop of a process with no handler.
-        if (!took_held_continue()) {
-            kill(getpid(), latest_stop);
+        // would the stop of a process with no handler.  One that lands between
+        // the last look and the kill is dropped by it: the lost continue.
+        if (!took_held_continue() && continues_taken == continues_before) {
+            kill(self, latest_stop);
             take_default_action(latest_stop);
         }
         return;  // key mode is taken up afresh
