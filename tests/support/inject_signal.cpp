@@ -5,7 +5,7 @@
 // "tcsetattr:1:STOP" (stopped just before its first change of the
 // settings) or "read:1:TSTP" (a stop sent as the key is read).  call is
 // tcgetattr, tcsetattr, tcflush, ppoll or read; the calls on a terminal are
-// counted, every ppoll.  SIGNAL is a name without SIG.  SIGSTOP stops the
+// counted, and every ppoll (pselect in a build that waits in it).  SIGNAL is a name without SIG.  SIGSTOP stops the
 // program there; a signal it holds waits for its next wait.
 //
 // BST_KEEP_SETTINGS=1 stands for a terminal whose tcsetattr succeeds but
@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -147,6 +148,16 @@ extern "C" int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const s
     static const auto call = real<int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*)>("ppoll");
     at(ppoll_call, true, false);
     const int result = call(fds, count, timeout, mask);
+    at(ppoll_call, true, true);
+    return result;
+}
+
+extern "C" int pselect(int count, fd_set* readable, fd_set* writable, fd_set* failed, const timespec* timeout,
+                       const sigset_t* mask)
+{
+    static const auto call = real<int (*)(int, fd_set*, fd_set*, fd_set*, const timespec*, const sigset_t*)>("pselect");
+    at(ppoll_call, true, false);
+    const int result = call(count, readable, writable, failed, timeout, mask);
     at(ppoll_call, true, true);
     return result;
 }

@@ -506,16 +506,19 @@ bool wait_key_mode_set(bst_session& session, std::chrono::milliseconds timeout)
 
 // Key mode shows on the terminal as soon as it is set, a moment before bst
 // drops what the terminal took in meanwhile: a key typed then is dropped as
-// well.  Asleep in ppoll, and not stopped there, bst is past that and waits
+// well.  Asleep in its wait, and not stopped there, bst is past that and waits
 // for the key.
 bool wait_key_mode(bst_session& session, std::chrono::milliseconds timeout)
 {
+    // ppoll, or pselect in a build that waits in it.
     const std::string in_ppoll = std::to_string(SYS_ppoll) + ' ';
+    const std::string in_pselect = std::to_string(SYS_pselect6) + ' ';
     return wait_until(
         session, clock_type::now() + timeout,
         [&] {
             return (terminal_settings(session).c_lflag & ICANON) == 0 && process_state(session.program) != 'T' &&
-                   proc_file(session.program, "syscall").rfind(in_ppoll, 0) == 0;
+                   (proc_file(session.program, "syscall").rfind(in_ppoll, 0) == 0 ||
+                    proc_file(session.program, "syscall").rfind(in_pselect, 0) == 0);
         },
         milliseconds{2});
 }

@@ -15,7 +15,9 @@
 //
 // What holds from begin_key_wait to the end of wait_for_key:
 // - Every signal bst catches is held but inside the one wait, wait_for_wake
-//   (a ppoll, for the key or for time to pass); a handler runs only there.
+//   (a ppoll or a pselect, for the key or for time to pass); a handler runs
+//   only there, and SIGTTOU alone inside a change made unless in the
+//   background.
 // - A handler only records its signal and the order it came in; the flow
 //   acts on what was recorded each time the wait returns.
 // - Every read and change of the settings, every flush and every stop of
@@ -34,6 +36,7 @@
 //   the terminal: only then was it typed for bst.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -48,6 +51,15 @@
 #include "terminal_charset.h"
 
 namespace {
+
+// One past the highest signal number; POSIX.1-2008 names no such bound, but
+// every C library here has NSIG.  A number past the system's own is refused
+// by sigaction, and left alone.
+#ifdef NSIG
+constexpr int signal_limit = NSIG;
+#else
+constexpr int signal_limit = 65;
+#endif
 
 // Not caught: the program's own faults (their default, or a sanitizer's
 // handler), the two that cannot be, and those whose default is to ignore.
@@ -73,13 +85,13 @@ bool in_key_mode = false;
 bool terminal_gone = false;  // hung up, orphaned in the background, or keeps its settings
 sigset_t usual_mask;         // as the program came: what the wait lets in
 sigset_t all_signals;        // held everywhere else
-struct sigaction actions_found[NSIG];
-bool caught[NSIG];
+struct sigaction actions_found[signal_limit];
+bool caught[signal_limit];
 
 // Written by the handlers alone, which every signal held keeps from running
 // inside one another; read and cleared by the flow with every signal held.
 volatile std::sig_atomic_t arrivals = 0;
-volatile std::sig_atomic_t arrived_at[NSIG];  // 0, or the arrival's number
+volatile std::sig_atomic_t arrived_at[signal_limit];  // 0, or the arrival's number
 // Continues taken by the flow while held, each a sign of a stop it did not see.
 unsigned long continues_taken = 0;
 
@@ -328,7 +340,7 @@ void stop_as_a_background_job()
 void act_on_signals()
 {
     int latest_stop = 0;
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    for (int signal_number = 1; signal_number < signal_limit; ++signal_number) {
         if (arrived_at[signal_number] == 0 || signal_number == SIGCONT) {
             continue;
         }
@@ -344,7 +356,7 @@ void act_on_signals()
     }
     const bool continued_after = latest_stop != 0 && arrived_at[SIGCONT] > arrived_at[latest_stop];
     const bool continued = arrived_at[SIGCONT] != 0;
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    for (int signal_number = 1; signal_number < signal_limit; ++signal_number) {
         arrived_at[signal_number] = 0;
     }
     if (latest_stop != 0 && !continued_after) {
@@ -383,12 +395,26 @@ bool hold_terminal_while_foreground()
 
 // The one wait: every signal let in as the program came, for at most
 // timeout_ms, on the key terminal while in key mode, or for time alone.
-// Returns ppoll's count, with the events in ready.
+// Returns the count of ready descriptors, with the events in ready: ppoll
+// where the C library has it, pselect (readable only) elsewhere.
 int wait_for_wake(pollfd& ready, long timeout_ms)
 {
     const timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
     ready = {in_key_mode ? key_fd : -1, POLLIN, 0};
+#ifdef BST_WAIT_PSELECT
+    fd_set readable;
+    FD_ZERO(&readable);
+    if (ready.fd >= 0) {
+        FD_SET(ready.fd, &readable);
+    }
+    const int count = pselect(ready.fd + 1, &readable, nullptr, nullptr, &timeout, &usual_mask);
+    if (count > 0 && FD_ISSET(ready.fd, &readable)) {
+        ready.revents = POLLIN;
+    }
+    return count;
+#else
     return ppoll(&ready, 1, &timeout, &usual_mask);
+#endif
 }
 
 // Some of the bytes typed for bst, up to size: the count; 0 when none came
@@ -416,8 +442,9 @@ int read_key_bytes(unsigned char* buffer, std::size_t size, int timeout_ms)
                 return static_cast<int>(got);
             }
             // Nothing: another reader took it, the foreground was lost just
-            // now (EIO), or the terminal hung up.
-            if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
+            // now (EIO), or the terminal hung up (an end of input on bst's own
+            // descriptor, which otherwise says EAGAIN).
+            if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || (got == 0 && key_fd != STDIN_FILENO) ||
                 (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK && in_foreground())) {
                 terminal_gone = true;
                 return -1;
@@ -461,7 +488,7 @@ void catch_signals()
     struct sigaction recording {};
     recording.sa_handler = record;
     sigfillset(&recording.sa_mask);
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    for (int signal_number = 1; signal_number < signal_limit; ++signal_number) {
         arrived_at[signal_number] = 0;
         caught[signal_number] =
             std::find(std::begin(left_alone), std::end(left_alone), signal_number) == std::end(left_alone) &&
@@ -475,7 +502,7 @@ void catch_signals()
 // signal still held then takes the action it had before).
 void end_key_wait()
 {
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    for (int signal_number = 1; signal_number < signal_limit; ++signal_number) {
         if (caught[signal_number]) {
             sigaction(signal_number, &actions_found[signal_number], nullptr);
             caught[signal_number] = false;
