@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -407,6 +408,50 @@ TEST(Terminal, AUserWhoCannotOpenTheTerminalByItsNameStillGetsTheKeyWait)
         expect_end(session, process_event::exited, 'q');
         expect_terminal_as_found(session);
     }
+}
+
+// Standard input a second terminal, not the controlling one, and its name
+// closed to bst (run as another user): /dev/tty opens the controlling
+// terminal, which is not standard input's, so the key is read from standard
+// input itself (VMIN=0, its open file's flags untouched), and the
+// controlling terminal is left as it is.
+TEST(Terminal, InputFromASecondTerminalThatCannotBeOpenedByName)
+{
+    bst_session session;
+    launch_options options = under(utf8_locale);
+    options.input = stream_kind::other_terminal;
+    options.environment.emplace_back("LD_PRELOAD=" BST_OTHER_USER);
+    launch(session, options);
+    termios other_at_start{};
+    ASSERT_EQ(tcgetattr(session.other_slave, &other_at_start), 0);
+    ASSERT_EQ(fchmod(session.other_slave, 0), 0);
+    ASSERT_TRUE(wait_for_screen(session, in_utf8.opening + in_utf8.prompt)) << session.screen;
+    const std::string line = worked_example_line + "\r";
+    write_fully(session.other_master, line.data(), line.size());
+    ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing)) << session.screen;
+    termios other{};
+    const auto until = std::chrono::steady_clock::now() + launch_timeout;
+    while (tcgetattr(session.other_slave, &other) == 0 && (other.c_lflag & ICANON) != 0 &&
+           std::chrono::steady_clock::now() < until) {
+        pass_time(session, 2ms);
+    }
+    ASSERT_EQ(other.c_lflag & ICANON, 0U) << "no key mode on standard input's terminal";
+    EXPECT_EQ(other.c_cc[VMIN], 0);
+    EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "")
+        << "the controlling terminal changed";
+    // Past the drop of what was typed before: asleep in its wait.
+    const auto in_its_wait = [&] {
+        const std::string call = proc_file(session.program, "syscall");
+        return call.rfind(std::to_string(SYS_ppoll) + ' ', 0) == 0 ||
+               call.rfind(std::to_string(SYS_pselect6) + ' ', 0) == 0;
+    };
+    while (!in_its_wait() && std::chrono::steady_clock::now() < until) {
+        pass_time(session, 1ms);
+    }
+    write_fully(session.other_master, "q", 1);
+    expect_end(session, process_event::exited, 'q');
+    ASSERT_EQ(tcgetattr(session.other_slave, &other), 0);
+    EXPECT_EQ(settings_difference(other_at_start, other), "");
 }
 
 // A paste at the key wait: its first byte is the key, and the rest is

@@ -45,9 +45,20 @@ std::array<int, 2> make_pipe()
     return ends;
 }
 
-stream_ends open_stream(stream_kind kind, int terminal, const std::string& file_bytes, bool is_input)
+stream_ends open_stream(bst_session& session, stream_kind kind, const std::string& file_bytes, bool is_input)
 {
+    const int terminal = session.slave;
     switch (kind) {
+        case stream_kind::other_terminal:
+            if (session.other_slave < 0) {
+                if (openpty(&session.other_master, &session.other_slave, nullptr, nullptr, nullptr) != 0) {
+                    throw std::runtime_error("cannot open a second pseudo-terminal");
+                }
+                fcntl(session.other_master, F_SETFD, FD_CLOEXEC);
+                fcntl(session.other_slave, F_SETFD, FD_CLOEXEC);
+                set_nonblocking(session.other_master);
+            }
+            return {session.other_slave, -1, false};
         case stream_kind::terminal:
             if (terminal < 0) {
                 throw std::runtime_error("a terminal stream needs a terminal");
@@ -333,8 +344,8 @@ bst_session::~bst_session()
         kill(shell, SIGKILL);
         waitpid(shell, nullptr, 0);
     }
-    for (int* fd : {&master, &slave, &to_input, &from_output, &from_errors, &input_file, &output_file, &errors_file,
-                    &reports, &requests}) {
+    for (int* fd : {&master, &slave, &other_master, &other_slave, &to_input, &from_output, &from_errors, &input_file,
+                    &output_file, &errors_file, &reports, &requests}) {
         close_fd(*fd);
     }
 }
@@ -346,9 +357,9 @@ void launch(bst_session& session, const launch_options& options)
     if (options.terminal != terminal_kind::none) {
         open_terminal(session, options.typed_before_start);
     }
-    const stream_ends input = open_stream(options.input, session.slave, options.input_bytes, true);
-    const stream_ends output = open_stream(options.output, session.slave, "", false);
-    const stream_ends errors = open_stream(options.errors, session.slave, "", false);
+    const stream_ends input = open_stream(session, options.input, options.input_bytes, true);
+    const stream_ends output = open_stream(session, options.output, "", false);
+    const stream_ends errors = open_stream(session, options.errors, "", false);
     if (options.input == stream_kind::file) {
         session.input_file = input.test;
     }
@@ -376,8 +387,8 @@ void launch(bst_session& session, const launch_options& options)
     if (session.shell == 0) {
         // The test's ends stay with the test: a write end of the input
         // pipe held here would keep the program from ever seeing its end.
-        for (int* fd : {&session.master, &session.to_input, &session.from_output, &session.from_errors,
-                        &session.reports, &session.requests}) {
+        for (int* fd : {&session.master, &session.other_master, &session.to_input, &session.from_output,
+                        &session.from_errors, &session.reports, &session.requests}) {
             close_fd(*fd);
         }
         run_shell(options, ends, envp.data());

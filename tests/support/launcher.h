@@ -34,6 +34,7 @@ enum class stream_kind {
     directory,        // "/", which cannot be read
     full_device,      // /dev/full, where every write fails
     readerless_pipe,  // a pipe whose reader has gone before the start
+    other_terminal,   // a second pseudo-terminal, not the session's controlling one
 };
 
 enum class terminal_kind {
@@ -99,6 +100,9 @@ struct bst_session {
     // The test's ends; -1 when not open.
     int master = -1;
     int slave = -1;  // held, so that the terminal outlives the program
+    // The second pseudo-terminal of stream_kind::other_terminal.
+    int other_master = -1;
+    int other_slave = -1;
     int to_input = -1;
     int from_output = -1;
     int from_errors = -1;
