@@ -15,16 +15,17 @@
 //
 // What holds from begin_key_wait to the end of wait_for_key:
 // - Every signal bst catches is held but inside the one wait, wait_for_wake
-//   (a ppoll or a pselect, for the key or for time to pass); a handler runs
-//   only there, and SIGTTOU alone inside a change made unless in the
-//   background.
+//   (a ppoll or a pselect, for the key or for time to pass): a handler runs
+//   only there, and for SIGTTOU alone inside a change of the settings or a
+//   drain, where the kernel sends it from the background instead.
 // - A handler only records its signal and the order it came in; the flow
 //   acts on what was recorded each time the wait returns.
 // - Every read and change of the settings, every flush and every stop of
 //   bst's own is the flow's.
 // - in_key_mode is up while bst holds the terminal in key mode, ours over
 //   found; it goes up only in the foreground, once the settings read back
-//   are key mode, and comes down only in put_back.
+//   are key mode, and comes down in put_back, or when a continue finds a
+//   shell's own settings on the terminal.
 // - put_back writes found only over ours exactly: settings anybody else
 //   set since are theirs.
 // - found is what bst found plus what was changed since: a continue that
