@@ -71,6 +71,11 @@ constexpr int left_alone[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSY
 constexpr int never_held[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
 
 constexpr long look_every_ms = 100;
+#ifdef BST_WAIT_PSELECT
+constexpr bool wait_tells_hang_up = false;
+#else
+constexpr bool wait_tells_hang_up = true;
+#endif
 // A paste behind the key is read and dropped until the input is quiet this
 // long, for at most drain_cap_ms.
 constexpr long paste_quiet_ms = 50;
@@ -443,9 +448,12 @@ int read_key_bytes(unsigned char* buffer, std::size_t size, int timeout_ms)
                 return static_cast<int>(got);
             }
             // Nothing: another reader took it, the foreground was lost just
-            // now (EIO), or the terminal hung up (an end of input on bst's own
-            // descriptor, which otherwise says EAGAIN).
-            if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || (got == 0 && key_fd != STDIN_FILENO) ||
+            // now (EIO), or the terminal hung up: an end of input on bst's own
+            // descriptor, which otherwise says EAGAIN, and on standard input
+            // too where the wait cannot tell a hang-up (pselect), lest it
+            // be woken for nothing on and on.
+            if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
+                (got == 0 && (key_fd != STDIN_FILENO || !wait_tells_hang_up)) ||
                 (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK && in_foreground())) {
                 terminal_gone = true;
                 return -1;
