@@ -31,8 +31,15 @@ std::size_t format_message(const char* format, std::int16_t value, char (&out)[m
             out[size++] = c;
         }
     };
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (p[0] == '%' && p[1] == 'd') {
+    for (const char* p = format;; ++p) {
+        // The end, a line end and a conversion all lie at or below '%';
+        // the bytes above it, every GB2312 byte among them, are copied
+        // after that one comparison.
+        if (static_cast<unsigned char>(*p) > '%') {
+            put(*p);
+        } else if (*p == '\0') {
+            return size;
+        } else if (p[0] == '%' && p[1] == 'd') {
             char digits[8];
             for (const char* d = decimal(value, digits); d != digits + sizeof digits; ++d) {
                 put(*d);
@@ -45,5 +52,4 @@ std::size_t format_message(const char* format, std::int16_t value, char (&out)[m
             put(*p);
         }
     }
-    return size;
 }
