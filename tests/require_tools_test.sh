@@ -55,6 +55,7 @@ expect check-dos dosbox dosbox
 expect check-dos xdotool xdotool
 expect check-freedos qemu-system-i386 qemu-system-x86
 expect check-freedos mcopy mtools
+expect release zip zip
 
 # A FreeDOS boot image that is not there is named, with where one comes
 # from, before anything is built.
