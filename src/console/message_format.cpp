@@ -32,24 +32,26 @@ std::size_t format_message(const char* format, std::int16_t value, char (&out)[m
         }
     };
     for (const char* p = format;; ++p) {
-        // The end, a line end and a conversion all lie at or below '%';
-        // the bytes above it, every GB2312 byte among them, are copied
-        // after that one comparison.
-        if (static_cast<unsigned char>(*p) > '%') {
-            put(*p);
-        } else if (*p == '\0') {
-            return size;
-        } else if (p[0] == '%' && p[1] == 'd') {
-            char digits[8];
-            for (const char* d = decimal(value, digits); d != digits + sizeof digits; ++d) {
-                put(*d);
+        // The end, a line end and a conversion all lie at or below '%': the
+        // bytes above it, every GB2312 byte among them, skip their checks.
+        if (static_cast<unsigned char>(*p) <= '%') {
+            if (*p == '\0') {
+                return size;
             }
-            ++p;
-        } else if (*p == '\n') {
-            put('\r');
-            put('\n');
-        } else {
-            put(*p);
+            if (p[0] == '%' && p[1] == 'd') {
+                char digits[8];
+                for (const char* d = decimal(value, digits); d != digits + sizeof digits; ++d) {
+                    put(*d);
+                }
+                ++p;
+                continue;
+            }
+            if (*p == '\n') {
+                put('\r');
+                put('\n');
+                continue;
+            }
         }
+        put(*p);
     }
 }
