@@ -6,36 +6,40 @@
 // before it.  The terminal sends its own bytes for each key (an arrow as
 // ESC [ A), which the shared key decoder reads as on a UTF-8 terminal; a
 // character typed through an input method gives the first byte of its
-// GB2312 code, or 0 where GB2312 lacks it.  The page then shows the status
-// and offers a new run.
+// GB2312 code, or 0 where GB2312 lacks it (an emoji too).  The page then
+// shows the status, which says what gave the code, and offers a new run.
 import { readFile } from 'node:fs/promises';
 
 import { Problems, fileUrlOf, launchBrowser, openPage, pressFinalKey, runFromFile, screenRows } from './page_driver.mjs';
 
 const [pageDir, workedExample] = process.argv.slice(2);
 
-// Playwright's name of the key, or text an input method puts in; the code.
+// Playwright's name of the key, text an input method puts in, or text put
+// in with no key (an emoji picker); the code, and what the status calls
+// the key.
 const keys = [
-  [{ press: 'Enter' }, 13],
-  [{ press: 'Escape' }, 27],
-  [{ press: 'Control+C' }, 3],
-  [{ press: 'a' }, 97],
-  [{ press: 'Shift+Z' }, 90],
-  [{ press: ' ' }, 32],
-  [{ press: 'Tab' }, 9],
-  [{ press: 'Backspace' }, 127],
-  [{ press: 'F1' }, 0],
-  [{ press: 'F5' }, 0],
-  [{ press: 'F12' }, 0],
-  [{ press: 'ArrowUp' }, 0],
-  [{ press: 'Home' }, 0],
-  [{ press: 'Delete' }, 0],
-  [{ press: 'PageDown' }, 0],
-  [{ press: 'Alt+x' }, 0],
-  [{ text: '中' }, 0xd6],
-  [{ text: 'é' }, 0xa8],
-  [{ text: '€' }, 0],
-  [{ text: 'ⅰ' }, 0],
+  [{ press: 'Enter' }, 13, 'Enter'],
+  [{ press: 'Escape' }, 27, 'Esc'],
+  [{ press: 'Control+C' }, 3, 'Ctrl-C'],
+  [{ press: 'a' }, 97, 'a'],
+  [{ press: 'Shift+Z' }, 90, 'Z'],
+  [{ press: ' ' }, 32, 'Space'],
+  [{ press: 'Tab' }, 9, 'Tab'],
+  [{ press: 'Backspace' }, 127, 'Backspace'],
+  [{ press: 'F1' }, 0, 'a function, cursor or Alt key'],
+  [{ press: 'F5' }, 0, 'a function, cursor or Alt key'],
+  [{ press: 'F12' }, 0, 'a function, cursor or Alt key'],
+  [{ press: 'ArrowUp' }, 0, 'a function, cursor or Alt key'],
+  [{ press: 'Home' }, 0, 'a function, cursor or Alt key'],
+  [{ press: 'Delete' }, 0, 'a function, cursor or Alt key'],
+  [{ press: 'PageDown' }, 0, 'a function, cursor or Alt key'],
+  [{ press: 'Alt+x' }, 0, 'a function, cursor or Alt key'],
+  [{ text: '中' }, 0xd6, "the first byte of 中's GB2312 code"],
+  [{ text: 'é' }, 0xa8, "the first byte of é's GB2312 code"],
+  [{ text: '€' }, 0, '€, a character GB2312 has no code for'],
+  [{ text: 'ⅰ' }, 0, 'ⅰ, a character GB2312 has no code for'],
+  [{ insert: '😀' }, 0, '😀, a character GB2312 has no code for'],
+  [{ insert: '👩\u200d👩\u200d👧' }, 0, '👩, a character GB2312 has no code for'],
 ];
 
 const problems = new Problems();
@@ -43,8 +47,8 @@ const input = await readFile(workedExample);
 const { browser, close } = await launchBrowser();
 try {
   const { page, context, errors } = await openPage(browser, fileUrlOf(pageDir));
-  for (const [key, code] of keys) {
-    const name = key.press || key.text;
+  for (const [key, code, how] of keys) {
+    const name = key.press || key.text || key.insert;
     await runFromFile(page, 'numbers.txt', input);
     const before = await screenRows(page);
     const got = await pressFinalKey(page, key);
@@ -58,7 +62,7 @@ try {
       document.getElementById('new-run').hidden,
     ]);
     problems.check(
-      ending[0] === 'ended' && ending[1].includes(`exit status ${code} `) && !ending[2],
+      ending[0] === 'ended' && ending[1] === `bst ended with exit status ${code} (${how}).` && !ending[2],
       `${name}: the page shows ${JSON.stringify(ending)} after the key`,
     );
   }

@@ -4,15 +4,19 @@
 // the browser keeps its own keys (function keys, its Ctrl and Alt
 // shortcuts: the page leaves their keydown to it, and nothing of them
 // reaches the line) while the line discipline's keys are the terminal's;
-// Esc then Tab, and Shift+Tab, leave the terminal, and "New run" can be
-// reached during a run.  Chromium's accessibility tree holds the
-// terminal's text (a prompt from the first, a result at the end), new
-// output goes to a live region, every control has a name and the status
-// is a polite live region.
+// Esc then Tab, and Shift+Tab, leave the terminal (Shift+Tab at the key
+// wait too, without ending the run), "New run" can be reached during a
+// run, and an Esc does not outlive its run.  Chromium's accessibility tree holds the
+// terminal's text (a prompt from the first, a result at the end) as a
+// named list that keeps up with the screen, new output goes to a live
+// region before the status asks for the key, every control has a name and
+// the status is a polite live region.
 import { readFile } from 'node:fs/promises';
 
 import {
   Problems,
+  currentRun,
+  exitStatus,
   fileUrlOf,
   launchBrowser,
   openPage,
@@ -103,6 +107,31 @@ try {
     await page.keyboard.press(key);
   }
   await waitForState(page, 'input', 2);
+  // An Esc pressed in one run does not make the first Tab of the next
+  // leave the terminal: the new run's line has it.
+  await page.keyboard.press('Escape');
+  await page.click('#new-run');
+  await waitForState(page, 'input', 3);
+  await typeLine(page, ['1', 'Tab', '2']);
+  await waitForState(page, 'input', 3);
+  const afterNewRun = await screenRows(page);
+  problems.check(
+    (await focused(page)) === 'terminal' && afterNewRun[1] === '请输入K:1       2',
+    `Esc, then New run: the first Tab of the new run went elsewhere (${afterNewRun[1]})`,
+  );
+  // Shift+Tab at the key wait leaves the terminal and is no key: the run
+  // goes on, and the key pressed back in the terminal ends it.
+  await runFromFile(page, 'numbers.txt', worked);
+  const keyRun = await currentRun(page);
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.press('Shift+Tab');
+  const leftTo = await focused(page);
+  const stateAfter = await page.evaluate(() => document.body.dataset.state);
+  problems.check(leftTo === 'language' && stateAfter === 'key', `Shift+Tab at the key wait: the focus is at ${leftTo}, the page ${stateAfter}`);
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.press('x');
+  const code = await exitStatus(page, keyRun);
+  problems.check(code === 120, `after Shift+Tab at the key wait, x gave ${code}`);
   problems.check(errors.length === 0, `the keyboard: the page failed: ${errors.join('; ')}`);
   await context.close();
 
@@ -111,9 +140,39 @@ try {
   const reader = await openPage(browser, fileUrlOf(pageDir));
   await reader.page.waitForFunction(() => document.querySelector('.xterm-accessibility-tree').textContent.includes('请输入K:'));
   problems.check(textOf(await accessibilityTree(reader.page)).includes('请输入K:'), 'the first prompt is not in the accessibility tree');
-  await typeLine(reader.page, ['5']);
+  // The rows follow the screen once the program waits again, within a
+  // moment, not up to a second behind: the reply to a number is in them by
+  // the time the next prompt is, though the number's echo was drawn in the
+  // frame before.
+  await reader.page.keyboard.type('5');
+  await screenRows(reader.page);
+  await reader.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await reader.page.keyboard.press('Enter');
+  await waitForState(reader.page, 'input', 1);
+  await reader.page.waitForFunction(() => document.body.dataset.state === 'input' && window.bstPage.terminal.buffer.active.cursorY > 2);
+  const lastRow = (await screenRows(reader.page)).at(-2); // the reply to 5
+  const prompt = await reader.page
+    .waitForFunction((row) => document.querySelector('.xterm-accessibility-tree').textContent.includes(row), lastRow, {
+      polling: 10,
+      timeout: 300,
+    })
+    .catch(() => null);
+  problems.check(
+    prompt !== null,
+    `the accessibility tree lags behind "${lastRow}": has xterm.js moved _core._accessibilityManager.value._liveRegionDebouncer._innerRefresh?`,
+  );
   await reader.page.waitForFunction(() => document.querySelector('[aria-live="assertive"]').textContent.includes('插入5'), undefined, {
     timeout: 5000,
+  });
+  // The polite "press one key" comes once the assertive listing is in the
+  // live region, so that it cannot cut the listing off.
+  await reader.page.evaluate(() => {
+    const status = document.getElementById('status');
+    new MutationObserver(() => {
+      if (status.textContent.startsWith('Press one key')) {
+        window.listingFirst = document.querySelector('[aria-live="assertive"]').textContent.includes('中序遍历');
+      }
+    }).observe(status, { childList: true, characterData: true, subtree: true });
   });
   await runFromFile(reader.page, 'numbers.txt', worked);
   await reader.page.waitForFunction(() => document.querySelector('.xterm-accessibility-tree').textContent.includes('中序遍历'));
@@ -121,6 +180,10 @@ try {
   const tree = textOf(nodes);
   const listing = (await screenRows(reader.page)).find((row) => row.includes('中序遍历'));
   problems.check(tree.includes(listing), `the result "${listing}" is not in the accessibility tree`);
+  await reader.page.waitForFunction(() => window.listingFirst !== undefined, undefined, { timeout: stepTimeoutMs });
+  problems.check(await reader.page.evaluate(() => window.listingFirst), 'the status asked for the key before the listing was announced');
+  const list = nodes.find((node) => node.role?.value === 'list');
+  problems.check(list?.name?.value === 'Terminal output', `the terminal's rows are a list named ${JSON.stringify(list?.name?.value)}`);
   for (const node of nodes.filter((each) => ['button', 'textbox', 'combobox', 'checkbox'].includes(each.role?.value))) {
     problems.check((node.name?.value ?? '').trim() !== '', `a ${node.role.value} has no name`);
   }

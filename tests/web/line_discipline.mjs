@@ -2,9 +2,10 @@
 //
 // The page's terminal as a terminal in line mode at a prompt, and what it
 // sends at the key wait, for what a person does there: Tab, Ctrl-J, a
-// phone keyboard's Enter, a combining mark, pasted control characters,
-// Ctrl+V, Shift+Insert, Ctrl+C with a selection, Ctrl-D on a non-empty
-// line, a paste of 300,000 characters.
+// phone keyboard's Enter, a combining mark, a joined emoji, pasted control
+// characters (BS among them, which does not erase), Ctrl+V, Shift+Insert,
+// Ctrl+C with a selection, Ctrl-D on a non-empty line, a paste of 300,000
+// characters.
 //
 // At a prompt: once the row's moves are made, the input is ended with
 // Ctrl-D; the output saved must be the POSIX build's bytes for the input
@@ -115,6 +116,15 @@ const atPrompt = [
     shown: `${prompt}7`,
   },
   {
+    // Right only while screen-reader mode is on: without it xterm.js takes
+    // this text itself as well as the page, and it arrives twice.
+    name: 'text put in with no key (an emoji picker, dictation) arrives once',
+    moves: [['insert', '5'], ['insert', '😀'], ['press', 'Enter']],
+    input: '5😀\n',
+    shown: `${prompt}5😀`,
+    why: "the page's own handling of text put in is right only with xterm.js's screenReaderMode on",
+  },
+  {
     name: 'wide characters erased whole',
     moves: [['input-method', '中文'], ['press', 'Backspace'], ['type', '3'], ['press', 'Enter']],
     input: '中3\n',
@@ -131,6 +141,19 @@ const atPrompt = [
     moves: [['paste', '3\u009b2J\u00854\n']],
     input: '3\u009b2J\u00854\n',
     shown: `${prompt}3^[[2J^[E4`,
+  },
+  {
+    // As on a terminal set to erase ^? (the usual): DEL erases, BS does not.
+    name: 'a pasted BS is a character of the line, shown as ^H, and stops the number',
+    moves: [['paste', '12\b3\n']],
+    input: '12\b3\n',
+    shown: `${prompt}12^H3`,
+  },
+  {
+    name: 'a joined emoji erased whole by one Backspace',
+    moves: [['type', '5'], ['insert', '👩\u200d👩\u200d👧'], ['press', 'Backspace'], ['type', '6'], ['press', 'Enter']],
+    input: '56\n',
+    shown: `${prompt}56`,
   },
   {
     name: 'a ^X erased whole',
@@ -195,7 +218,10 @@ try {
     await endInput(page);
     const saved = await savedOutput(page);
     const expected = posixOutput(posixBst, row.input);
-    problems.check(saved.equals(expected), `at a prompt, ${row.name}: the program was not given ${JSON.stringify(row.input.slice(0, 40))}`);
+    problems.check(
+      saved.equals(expected),
+      `at a prompt, ${row.name}: the program was not given ${JSON.stringify(row.input.slice(0, 40))}${row.why ? ` (${row.why})` : ''}`,
+    );
     if (row.shown !== null) {
       const screen = await screenRows(page);
       problems.check(

@@ -206,13 +206,16 @@ export async function savedOutput(page) {
   return bytes;
 }
 
-// Presses the final key (Playwright's name, or text that an input method
-// commits); resolves to the exit status the page shows.
+// Presses the final key (Playwright's name, text that an input method
+// commits, or text put in with no key); resolves to the exit status the
+// page shows.
 export async function pressFinalKey(page, key) {
   const run = await currentRun(page);
   await page.focus('.xterm-helper-textarea');
   if (key.text !== undefined) {
     await inputMethodText(page, key.text);
+  } else if (key.insert !== undefined) {
+    await page.keyboard.insertText(key.insert);
   } else {
     await page.keyboard.press(key.press);
   }

@@ -1,6 +1,6 @@
 // The program's side of the page (page_bridge.h), an emscripten library:
 // each function passes its bytes to the hooks that the page hands over as
-// Module.bstPage when it starts a run (page/page.js says what each does).
+// Module.bstPage when it starts a run (page/page.mjs says what each does).
 // The two that wait return to the program through Asyncify once the page's
 // promise settles, so the page goes on while the program waits.
 mergeInto(LibraryManager.library, {
