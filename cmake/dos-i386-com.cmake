@@ -13,14 +13,10 @@ find_program(CMAKE_CXX_COMPILER NAMES g++ REQUIRED)
 
 # Freestanding: no C or C++ library, no exceptions or run-time types, no
 # unwind tables or position-independent code, which real mode has no use
-# for.  The sections let the link drop what nothing calls.  Arguments go in
-# registers (up to three) and the stack is kept to 4-byte alignment, which
-# makes the image smaller: safe, as every function linked is built here with
-# the same flags (no libgcc, no C library), the start-up calls only
-# functions without arguments, and the one assembly function that C calls
-# with arguments (the tests' run_child) says it takes them on the stack.
+# for.  The sections let the link drop what nothing calls.  The calling
+# convention is cmake/platform/dos.cmake's, where every build tree reads it.
 set(CMAKE_CXX_FLAGS_INIT
-    "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector -ffunction-sections -fdata-sections -mregparm=3 -mpreferred-stack-boundary=2")
+    "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector -ffunction-sections -fdata-sections")
 # No libgcc either: it is 32-bit protected-mode code, wrong in a 16-bit
 # segment, so a call into it must fail the link rather than crash.  The link
 # writes ELF only on the way to the bare image (cmake/platform/dos.cmake):

@@ -1,12 +1,18 @@
 # The Windows package: `cpack -G ZIP` in the Windows build tree makes
-# bst-VERSION-win64.zip for a Windows user: bst.exe, linked statically so
+# bst-VERSION-win64.zip for a Windows user, which unpacks into one folder,
+# bst-VERSION-win64\, as portable programs do: bst.exe, linked statically so
 # that it needs nothing beside it; README.txt, written for Windows, with
 # numbers.txt (the worked example) to try it on; and LICENSE.txt, the
 # notice the licence asks to go with every copy.  The text files have CR LF
 # line ends, for Notepad and cmd.exe's `type`.  bst.exe carries a version
-# resource, from cmake/windows/version.rc.in.
+# resource, from cmake/windows/version.rc.in.  Two builds of one release
+# give the same bytes: bst.exe bears no link time
+# (cmake/platform/windows.cmake), and cmake/repack-zip.cmake packs the zip
+# in a fixed order, every file dated as package-time.cmake says.
 set(windows_sources ${PROJECT_SOURCE_DIR}/cmake/windows)
 set(windows_files ${PROJECT_BINARY_DIR}/windows)
+
+include(${PROJECT_SOURCE_DIR}/cmake/release.cmake)
 
 # The version resource, compiled by mingw-w64's windres into bst.exe.
 enable_language(RC)
@@ -38,7 +44,8 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME bst)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_SYSTEM_NAME win64)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_POST_BUILD_SCRIPTS ${windows_sources}/repack-zip.cmake)
 
 include(CPack)

@@ -27,15 +27,26 @@ endif()
 set(staged ${CPACK_TEMPORARY_DIRECTORY})
 
 # bst_repack_zip([ZIP_OPTION...]): packs every staged file into each of
-# cpack's packages, with zip's options beside -X -9.
+# cpack's packages, with zip's options beside -X -9.  Where the package asks
+# for a top-level folder (CPACK_INCLUDE_TOPLEVEL_DIRECTORY), every entry is
+# in it: the staging folder itself, which cpack names after the package
+# (bst-VERSION-SYSTEM).
 function(bst_repack_zip)
+  if(CPACK_INCLUDE_TOPLEVEL_DIRECTORY)
+    get_filename_component(packed_from ${staged} DIRECTORY)
+    get_filename_component(top ${staged} NAME)
+  else()
+    set(packed_from ${staged})
+    set(top "")
+  endif()
   # Sorted, as file(GLOB) gives them; each directory before what it holds.
-  file(GLOB_RECURSE entries RELATIVE ${staged} LIST_DIRECTORIES true ${staged}/*)
+  file(GLOB_RECURSE entries RELATIVE ${packed_from} LIST_DIRECTORIES true ${staged}/*)
+  list(PREPEND entries ${top})
   # The same modes whatever the builder's umask, and writable, so that no
   # entry is marked read-only on DOS.
   file(CHMOD_RECURSE ${staged} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
        DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  execute_process(COMMAND touch -d @${epoch} ${entries} WORKING_DIRECTORY ${staged} RESULT_VARIABLE failed)
+  execute_process(COMMAND touch -d @${epoch} ${entries} WORKING_DIRECTORY ${packed_from} RESULT_VARIABLE failed)
   if(failed)
     fail("touch could not date the staged files")
   endif()
@@ -43,7 +54,7 @@ function(bst_repack_zip)
     file(REMOVE ${package})
     # DOS times are local times: UTC, so that they name the same moment everywhere.
     execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 ${bst_zip} -X -9 ${ARGN} -q ${package} ${entries}
-                    WORKING_DIRECTORY ${staged} RESULT_VARIABLE failed)
+                    WORKING_DIRECTORY ${packed_from} RESULT_VARIABLE failed)
     if(failed)
       fail("zip could not pack ${package}")
     endif()

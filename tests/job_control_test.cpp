@@ -1,8 +1,8 @@
 // The key wait under job control, on a pseudo-terminal under the tests'
 // job-control shell: signals that end, stop and continue the program, a
 // start in the background, a wrapper process between the shell and bst,
-// the terminal handed between the shell and the job, and a second signal
-// landing inside the handler of the first.  Each row is a short script of
+// the terminal handed between the shell and the job, and a signal sent at
+// one exact moment by the preload (support/inject_signal.cpp).  Each row is a short script of
 // what a user, the shell and the system do; in every row the key still
 // ends the program where it should, and the terminal's settings after the
 // end are exactly those before the start.
@@ -41,6 +41,7 @@ enum class action {
     wait_key_wait,              // the listing shown, and bst waiting for the key in key mode
     wait_key_mode,              // key mode set on the terminal, the listing shown or not
     wait_settings_restored,     // the terminal's settings back as the shell expects them
+    restored_within,            // ... within after_last_signal of this step
     expect_settings_restored,   // ... already, now
     set_settings,               // the shell or the user changes the settings
     press,                      // keys typed, after the last signal sent
@@ -58,6 +59,9 @@ enum class settings_change {
     shells_own,    // a shell puts back the settings it keeps, as at the start
     line_editing,  // a shell's line editor reads a line: no echo, no canonical mode, CR as it is
     erase_ctrl_h,  // `stty erase ^H` at the prompt: the settings a job must leave alone from now on
+    // `stty intr ^X -onlcr` from another terminal over bst's key mode, as a user may
+    // while bst is stopped under dash, which puts no settings back: theirs from now on.
+    intr_over_key_mode,
 };
 
 // Whom a signal is sent to, or whose event is awaited.
@@ -116,6 +120,11 @@ step set_settings(settings_change change)
     return {.what = action::set_settings, .change = change};
 }
 
+step restored_within(milliseconds bound)
+{
+    return {.what = action::restored_within, .after_last_signal = bound};
+}
+
 step pass_for(milliseconds duration)
 {
     return {.what = action::pass, .after_last_signal = duration};
@@ -156,9 +165,17 @@ struct row_state {
     termios shells_settings{};   // what the terminal must hold whenever bst lets it go
 };
 
-termios changed_settings(const row_state& row, settings_change change)
+termios changed_settings(row_state& row, settings_change change)
 {
     termios settings = row.shells_settings;
+    if (change == settings_change::intr_over_key_mode) {
+        row.shells_settings.c_cc[VINTR] = 0x18;
+        row.shells_settings.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+        settings = terminal_settings(row.session);
+        settings.c_cc[VINTR] = 0x18;
+        settings.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+        return settings;
+    }
     if (change == settings_change::line_editing) {
         settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
         settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR);
@@ -224,13 +241,17 @@ void run_step(row_state& row, const step& s)
             ASSERT_TRUE(wait_settings(session, row.shells_settings))
                 << settings_difference(row.shells_settings, terminal_settings(session));
             break;
+        case action::restored_within:
+            EXPECT_TRUE(wait_settings(session, row.shells_settings, s.after_last_signal))
+                << settings_difference(row.shells_settings, terminal_settings(session));
+            break;
         case action::expect_settings_restored:
             EXPECT_EQ(settings_difference(row.shells_settings, terminal_settings(session)), "") << "while stopped";
             break;
         case action::set_settings: {
             const termios settings = changed_settings(row, s.change);
             tcsetattr(session.slave, TCSANOW, &settings);
-            if (s.change != settings_change::line_editing) {
+            if (s.change != settings_change::line_editing && s.change != settings_change::intr_over_key_mode) {
                 row.shells_settings = settings;
             }
             break;
@@ -275,12 +296,13 @@ struct job_control_case {
     bool input_from_file = false;  // or typed on the terminal
     bool in_background = false;
     bool under_wrapper = false;
-    const char* slowed = nullptr;      // BST_SLOW for the preload (support/slow_terminal.cpp)
+    const char* inject = nullptr;      // BST_INJECT for the preload (support/inject_signal.cpp)
     bool output_to_full_pipe = false;  // only the first writes go through, the rest after a second
     std::vector<step> steps{};
     process_event::kind_type end = process_event::exited;
     int end_value = 0;
-    std::vector<int> ignored{};  // left ignored by the shell, as after `trap '' TTOU`
+    std::vector<int> ignored{};        // left ignored by the shell, as after `trap '' TTOU`
+    std::string left_for_the_shell{};  // typed for the shell, and still unread at the end
 };
 
 void PrintTo(const job_control_case& c, std::ostream* out)
@@ -306,9 +328,9 @@ TEST_P(JobControl, TheKeyStillEndsItAndTheTerminalIsAsFound)
     options.under_wrapper = c.under_wrapper;
     options.ignored_signals = c.ignored;
     options.environment = utf8_locale;
-    if (c.slowed != nullptr) {
-        options.environment.emplace_back("LD_PRELOAD=" BST_SLOW_TERMINAL);
-        options.environment.push_back(std::string("BST_SLOW=") + c.slowed);
+    if (c.inject != nullptr) {
+        options.environment.emplace_back("LD_PRELOAD=" BST_INJECT_SIGNAL);
+        options.environment.push_back(std::string("BST_INJECT=") + c.inject);
     }
     row_state row;
     row.listing_shown = c.output_to_full_pipe;  // not on the screen, then
@@ -327,7 +349,7 @@ TEST_P(JobControl, TheKeyStillEndsItAndTheTerminalIsAsFound)
     // Nothing of the key shown, nothing left for the shell to read, and
     // every field of the settings as before.
     EXPECT_EQ(session.screen.substr(session.screen_matched), "") << "written or echoed after the listing";
-    EXPECT_EQ(unread_input(session), "");
+    EXPECT_EQ(unread_input(session), c.left_for_the_shell);
     EXPECT_EQ(settings_difference(row.shells_settings, terminal_settings(session)), "");
 }
 
@@ -427,23 +449,23 @@ INSTANTIATE_TEST_SUITE_P(
                                      .end_value = 'q'}),
     row_name);
 
-// A second signal 100 ms after the first, while the first one's handler is
-// still restoring (the preloaded restore takes half a second): the program
-// ends by the first, with the terminal restored.
-job_control_case second_signal_row(const char* name, int first, int second)
+// A second signal sent while the first is handled, as the terminal is put
+// back (the preload sends it at that tcsetattr): the program ends by the
+// first, with the terminal restored.
+job_control_case second_signal_row(const char* name, int first, const char* second)
 {
     return {.what = name,
             .input_from_file = true,
-            .slowed = "restore",
-            .steps = {key_wait, send(whom::program, first), restored, send(whom::program, second, 100ms)},
+            .inject = second,
+            .steps = {key_wait, send(whom::program, first)},
             .end = signalled,
             .end_value = first};
 }
 
-INSTANTIATE_TEST_SUITE_P(SignalInsideAHandler, JobControl,
-                         testing::Values(second_signal_row("SIGTERM then SIGCONT", SIGTERM, SIGCONT),
-                                         second_signal_row("SIGHUP then SIGCONT", SIGHUP, SIGCONT),
-                                         second_signal_row("SIGTERM then SIGTSTP", SIGTERM, SIGTSTP)),
+INSTANTIATE_TEST_SUITE_P(SignalWhileOneIsHandled, JobControl,
+                         testing::Values(second_signal_row("SIGTERM then SIGCONT", SIGTERM, "tcsetattr:2:CONT"),
+                                         second_signal_row("SIGHUP then SIGCONT", SIGHUP, "tcsetattr:2:CONT"),
+                                         second_signal_row("SIGTERM then SIGTSTP", SIGTERM, "tcsetattr:2:TSTP")),
                          row_name);
 
 std::vector<step> then(std::vector<step> first, const std::vector<step>& more)
@@ -471,11 +493,16 @@ const std::vector<step> line_at_the_shells_prompt_then_fg = while_the_wrapper_al
      with_keys(action::shell_reads, "stty erase ^H\r"), set_settings(settings_change::erase_ctrl_h)});
 
 // `bst < numbers | less`: the pager reads the terminal too, and takes the
-// key that woke bst's wait before bst reads it (the preloaded read waits
-// 300 ms first).  bst goes back to its wait, where a signal still reaches
-// it and the next key is its key.
-const std::vector<step> another_reader_takes_the_key = {key_wait, with_keys(action::press_then_woken, "x"),
-                                                        with_keys(action::another_reader_takes, "x"), pass_for(500ms)};
+// key that woke bst's wait before bst reads it (bst is stopped just before
+// its read).  bst goes back to its wait, where a signal still reaches it and
+// the next key is its key.
+const std::vector<step> another_reader_takes_the_key = {key_wait,
+                                                        press("x"),
+                                                        expect(whom::program, stopped, SIGSTOP),
+                                                        with_keys(action::another_reader_takes, "x"),
+                                                        send(whom::program, SIGCONT),
+                                                        expect(whom::program, continued, SIGCONT),
+                                                        pass_for(200ms)};
 
 INSTANTIATE_TEST_SUITE_P(
     TheShellTakesTheTerminal, JobControl,
@@ -513,20 +540,42 @@ INSTANTIATE_TEST_SUITE_P(
                          .steps = then(while_the_wrapper_alone_is_stopped({only(action::output_shows), pass_for(500ms),
                                                                            only(action::never_stopped_in_key_mode)}),
                                        {key_wait, press("q")}),
-                         .end_value = 'q'}),
+                         .end_value = 'q'},
+        // Stopped alone, the wrapper lets the shell take the terminal while
+        // bst runs on: bst gives it back within a fraction of a second, as
+        // the shell had it, and stops as a background job.
+        job_control_case{.what = "the wrapper stopped alone: the terminal given back at once, then fg",
+                         .input_from_file = true,
+                         .under_wrapper = true,
+                         .steps = then(while_the_wrapper_alone_is_stopped(
+                                           {restored_within(300ms), stopped_by_now(whom::program), restored_now}),
+                                       {key_wait, press("q")}),
+                         .end_value = 'q'},
+        // A line typed at the shell's prompt is the shell's: an ending
+        // signal to bst meanwhile (kill %1: SIGTERM, then SIGCONT) leaves it
+        // to be read.
+        job_control_case{.what = "the job stopped, a line typed and unread at the shell's prompt, SIGTERM",
+                         .input_from_file = true,
+                         .steps = {key_wait, send(whom::job, SIGTSTP), expect(whom::program, stopped, SIGTSTP),
+                                   hand_terminal_to(shell), restored_now, press("echo hi"),
+                                   with_keys(action::screen_shows, "echo hi"), send(whom::program, SIGTERM),
+                                   send(whom::program, SIGCONT)},
+                         .end = signalled,
+                         .end_value = SIGTERM,
+                         .left_for_the_shell = "echo hi"}),
     row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     AnotherReader, JobControl,
     testing::Values(job_control_case{.what = "another reader takes the key, then SIGTERM",
                                      .input_from_file = true,
-                                     .slowed = "key_read",
+                                     .inject = "read:1:STOP",
                                      .steps = then(another_reader_takes_the_key, {send(whom::program, SIGTERM)}),
                                      .end = signalled,
                                      .end_value = SIGTERM},
                     job_control_case{.what = "another reader takes the key, the job stopped and continued, then a key",
                                      .input_from_file = true,
-                                     .slowed = "key_read",
+                                     .inject = "read:1:STOP",
                                      .steps = then(another_reader_takes_the_key,
                                                    {send(whom::job, SIGTSTP), expect(whom::program, stopped, SIGTSTP),
                                                     restored_now, send(whom::job, SIGCONT),
@@ -534,11 +583,10 @@ INSTANTIATE_TEST_SUITE_P(
                                      .end_value = 'k'}),
     row_name);
 
-// A continue writes nothing back: it sets key mode again from the settings
-// the terminal has then, and in the foreground only.  What the shell or the
-// user set while bst was stopped stays theirs, and a continue that changed
-// nothing leaves no moment in which a key is read in the shell's mode (the
-// preloaded restore, were there one, would make that moment half a second).
+// A continue writes nothing back unless bst lost the terminal: it looks at
+// the settings, carries over what the user changed in key mode, takes key
+// mode up again over a shell's own, and gives the terminal back in the
+// background.
 INSTANTIATE_TEST_SUITE_P(
     Continues, JobControl,
     testing::Values(
@@ -550,6 +598,24 @@ INSTANTIATE_TEST_SUITE_P(
                                    restored_now, hand_terminal_to(job), send(whom::program, SIGCONT),
                                    expect(whom::program, continued, SIGCONT), key_wait, press("q")},
                          .end_value = 'q'},
+        // As under dash, which puts no settings back: key mode stays on while
+        // bst is stopped, and bg must give the terminal back.
+        job_control_case{
+            .what = "SIGSTOP, bg with key mode left on, then fg",
+            .input_from_file = true,
+            .steps = {key_wait, send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
+                      hand_terminal_to(shell), send(whom::program, SIGCONT),
+                      expect_after_continue(whom::program, stopped, SIGTTOU), restored_now, hand_terminal_to(job),
+                      send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+            .end_value = 'q'},
+        job_control_case{.what = "SIGSTOP, bg with SIGTTOU and SIGTTIN ignored, then given the terminal",
+                         .input_from_file = true,
+                         .steps = {key_wait, send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
+                                   hand_terminal_to(shell), send(whom::program, SIGCONT),
+                                   expect(whom::program, continued, SIGCONT), restored_within(300ms), pass_for(300ms),
+                                   restored_now, hand_terminal_to(job), key_wait, press("q")},
+                         .end_value = 'q',
+                         .ignored = {SIGTTOU, SIGTTIN}},
         job_control_case{.what = "SIGSTOP, the user's stty while stopped, then fg",
                          .input_from_file = true,
                          .steps = {key_wait, send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
@@ -557,11 +623,31 @@ INSTANTIATE_TEST_SUITE_P(
                                    hand_terminal_to(job), send(whom::program, SIGCONT),
                                    expect(whom::program, continued, SIGCONT), key_wait, press("q")},
                          .end_value = 'q'},
+        // The user's change over key mode while stopped is theirs: put back
+        // with the rest of what bst found, and key mode left.
+        job_control_case{
+            .what = "SIGSTOP, stty intr and -onlcr over key mode while stopped, then fg",
+            .input_from_file = true,
+            .steps = {key_wait, send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
+                      hand_terminal_to(shell), set_settings(settings_change::intr_over_key_mode), hand_terminal_to(job),
+                      send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+            .end_value = 'q'},
         job_control_case{.what = "a SIGCONT that changes nothing, then Enter at once",
                          .input_from_file = true,
-                         .slowed = "restore",
                          .steps = {key_wait, send(whom::program, SIGCONT), press("\r", 100ms)},
-                         .end_value = 13}),
+                         .end_value = 13},
+        // A continue that comes while bst handles a stop, after the stop was
+        // taken in, cancels it, as it would the stop of a process with no
+        // handler (the preload sends it as typed input is dropped, and stops
+        // bst once key mode is taken up again).
+        job_control_case{
+            .what = "a continue that lands while the stop is handled",
+            .input_from_file = true,
+            .inject = "tcflush:2:CONT,tcflush:3:STOP:after",
+            // Not stopped by SIGTSTP: the first stop is the preload's, once key mode is taken up again.
+            .steps = {key_wait, send(whom::program, SIGTSTP), expect(whom::program, stopped, SIGSTOP),
+                      send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+            .end_value = 'q'}),
     row_name);
 
 // Key mode is entered only by bst's process group while it is the
@@ -581,19 +667,21 @@ INSTANTIATE_TEST_SUITE_P(
                       press("\r"), with_keys(action::screen_shows, "\r\n"), send(whom::program, SIGCONT),
                       expect(whom::program, continued, SIGCONT), key_wait, press("q")},
             .end_value = 'q'},
-        // The shell takes the terminal back and the user changes the
-        // settings between bst's read of them and its change (the preload
-        // makes that half a second); the change from the background stops
-        // bst, and after fg it builds key mode from the settings it finds.
+        // Stopped again just before key mode is taken up again (the shell put
+        // its own settings back); the shell takes the terminal and the user
+        // runs stty; continued in the background, the change stops bst by
+        // SIGTTOU instead of being made, and after fg key mode is built from
+        // the settings found then.
         job_control_case{
             .what = "the shell takes the terminal and stty runs while key mode is being set, then fg",
             .input_from_file = true,
-            .slowed = "key_mode",
+            .inject = "tcsetattr:2:STOP",
             .steps = {key_wait, send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP), shell_restores,
-                      send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), pass_for(100ms),
+                      send(whom::program, SIGCONT), expect_after_continue(whom::program, stopped, SIGSTOP),
                       hand_terminal_to(shell), set_settings(settings_change::erase_ctrl_h),
-                      expect(whom::program, stopped, SIGTTOU), restored_now, hand_terminal_to(job),
-                      send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+                      send(whom::program, SIGCONT), expect_after_continue(whom::program, stopped, SIGTTOU),
+                      restored_now, hand_terminal_to(job), send(whom::program, SIGCONT),
+                      expect(whom::program, continued, SIGCONT), key_wait, press("q")},
             .end_value = 'q'},
         // After `trap '' TTOU` nothing stops a job that sets the terminal
         // from the background: bst waits until it is in the foreground,
@@ -601,76 +689,66 @@ INSTANTIATE_TEST_SUITE_P(
         job_control_case{.what = "SIGTTOU ignored, started in the background, then fg",
                          .input_from_file = true,
                          .in_background = true,
-                         .steps = {pass_for(500ms), restored_now, hand_terminal_to(job), send(whom::job, SIGCONT),
+                         .steps = {pass_for(300ms), restored_now, hand_terminal_to(job), send(whom::job, SIGCONT),
                                    key_wait, press("q")},
                          .end_value = 'q',
                          .ignored = {SIGTTOU}},
         job_control_case{.what = "SIGTTOU and SIGTTIN ignored, started in the background, given the terminal alone",
                          .input_from_file = true,
                          .in_background = true,
-                         .steps = {pass_for(500ms), restored_now, hand_terminal_to(job), key_wait, press("q")},
+                         .steps = {pass_for(300ms), restored_now, hand_terminal_to(job), key_wait, press("q")},
                          .end_value = 'q',
                          .ignored = {SIGTTOU, SIGTTIN}}),
     row_name);
 
-// Each moment of taking up key mode, held open for half a second by the
-// preload, with a user, the shell or the system acting inside it.  Key mode
-// is taken up in the foreground only, from the settings found then, never
-// from settings a shell put back; what was typed before it is dropped; and
-// what the user or the shell set meanwhile is what the terminal gets back.
-// The last number's line on the screen: key mode is taken up next, before
-// the listing goes out; a tenth of a second later bst is well inside the
-// step held open.
-const std::vector<step> at_the_last_number = {with_keys(action::screen_shows, "90\r\r\n"),
-                                              with_keys(action::screen_shows, "70\r\r\n"), pass_for(100ms)};
+// Each moment of taking up key mode, hit by a signal the preload sends
+// there.  Key mode is taken up in the foreground only, from the settings
+// found then, never from settings a shell put back; what was typed before it
+// is dropped; and what the user or the shell set meanwhile is what the
+// terminal gets back.
 const step key_mode_on = only(action::wait_key_mode);
 
 INSTANTIATE_TEST_SUITE_P(
     TakingUpKeyMode, JobControl,
     testing::Values(
-        // Stopped between the change and the flag: bash puts its own
+        // Stopped between the change and the read back: bash puts its own
         // settings back meanwhile, and they are no key mode to wait in.
-        job_control_case{
-            .what = "SIGSTOP just after the change, the shell's settings put back, then fg",
-            .input_from_file = true,
-            .slowed = "key_mode_set",
-            .steps = {key_mode_on, send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
-                      hand_terminal_to(shell), shell_restores, hand_terminal_to(job), send(whom::program, SIGCONT),
-                      expect(whom::program, continued, SIGCONT), key_wait, press("\r")},
-            .end_value = 13},
-        job_control_case{
-            .what = "SIGTTIN just after the change, then SIGCONT",
-            .input_from_file = true,
-            .slowed = "key_mode_set",
-            .steps = {key_mode_on, send(whom::program, SIGTTIN), expect(whom::program, stopped, SIGTTIN), restored_now,
-                      send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT), key_wait, press("q")},
-            .end_value = 'q'},
+        job_control_case{.what = "SIGSTOP just after the change, the shell's settings put back, then fg",
+                         .input_from_file = true,
+                         .inject = "tcsetattr:1:STOP:after",
+                         .steps = {expect(whom::program, stopped, SIGSTOP), key_mode_on, hand_terminal_to(shell),
+                                   shell_restores, hand_terminal_to(job), send(whom::program, SIGCONT),
+                                   expect(whom::program, continued, SIGCONT), key_wait, press("\r")},
+                         .end_value = 13},
+        job_control_case{.what = "SIGTTIN just after the change, then SIGCONT",
+                         .input_from_file = true,
+                         .inject = "tcsetattr:1:TTIN:after",
+                         .steps = {expect(whom::program, stopped, SIGTTIN), restored_now, send(whom::program, SIGCONT),
+                                   expect(whom::program, continued, SIGCONT), key_wait, press("q")},
+                         .end_value = 'q'},
         job_control_case{.what = "SIGTTIN while the settings are read back after the change, then SIGCONT",
                          .input_from_file = true,
-                         .slowed = "key_mode_read",
-                         // Taken up again in the key wait, key mode drops what was typed until the read back is
-                         // done: the key comes after it.
-                         .steps = {key_mode_on, send(whom::program, SIGTTIN), expect(whom::program, stopped, SIGTTIN),
-                                   restored_now, send(whom::program, SIGCONT),
-                                   expect(whom::program, continued, SIGCONT), key_wait, pass_for(700ms), press("q")},
+                         .inject = "tcgetattr:2:TTIN",
+                         .steps = {expect(whom::program, stopped, SIGTTIN), restored_now, send(whom::program, SIGCONT),
+                                   expect(whom::program, continued, SIGCONT), key_wait, press("q")},
                          .end_value = 'q'},
         // Stopped between the read of the settings and the change: the
         // user's stty while stopped is what the terminal gets back.
         job_control_case{
-            .what = "SIGSTOP before the change, stty while stopped, then fg",
+            .what = "SIGSTOP just after the settings are read, stty while stopped, then fg",
             .input_from_file = true,
-            .slowed = "key_mode",
-            .steps = then(at_the_last_number, {send(whom::program, SIGSTOP), expect(whom::program, stopped, SIGSTOP),
-                                               hand_terminal_to(shell), set_settings(settings_change::erase_ctrl_h),
-                                               hand_terminal_to(job), send(whom::program, SIGCONT),
-                                               expect(whom::program, continued, SIGCONT), key_wait, press("q")}),
+            .inject = "tcgetattr:1:STOP:after",
+            .steps = {expect(whom::program, stopped, SIGSTOP), hand_terminal_to(shell),
+                      set_settings(settings_change::erase_ctrl_h), hand_terminal_to(job), send(whom::program, SIGCONT),
+                      expect(whom::program, continued, SIGCONT), key_wait, press("q")},
             .end_value = 'q'},
-        // A key typed as key mode is taken up is not the key: with TCSAFLUSH
-        // (the input dropped, then the change) it would be.
+        // A key typed as key mode is taken up, before the input is dropped,
+        // is not the key.
         job_control_case{.what = "a key typed while key mode is taken up",
                          .input_from_file = true,
-                         .slowed = "key_mode_set",
-                         .steps = then(at_the_last_number, {press("x"), key_wait, press("q")}),
+                         .inject = "tcsetattr:1:STOP:after",
+                         .steps = {expect(whom::program, stopped, SIGSTOP), press("x"), send(whom::program, SIGCONT),
+                                   expect(whom::program, continued, SIGCONT), key_wait, press("q")},
                          .end_value = 'q'},
         // After `trap '' TTOU` nothing stops the change from the
         // background: one made just after the shell took the terminal
@@ -678,24 +756,33 @@ INSTANTIATE_TEST_SUITE_P(
         job_control_case{
             .what = "SIGTTOU ignored, the shell takes the terminal just before the change, then fg",
             .input_from_file = true,
-            .slowed = "key_mode",
-            .steps = then(at_the_last_number, {hand_terminal_to(shell), pass_for(700ms), restored_now,
-                                               hand_terminal_to(job), send(whom::job, SIGCONT), key_wait, press("q")}),
+            .inject = "tcsetattr:1:STOP",
+            .steps = {expect(whom::program, stopped, SIGSTOP), hand_terminal_to(shell), send(whom::program, SIGCONT),
+                      expect(whom::program, continued, SIGCONT), pass_for(300ms), restored_now, hand_terminal_to(job),
+                      send(whom::job, SIGCONT), key_wait, press("q")},
             .end_value = 'q',
             .ignored = {SIGTTOU}}),
     row_name);
 
-// A key typed just before an ending signal, while bst is about to read it
-// (the preloaded read waits 300 ms first), is bst's: it is not left for
-// the shell.
-INSTANTIATE_TEST_SUITE_P(EndingWithAKeyTyped, JobControl,
-                         testing::Values(job_control_case{.what = "a key typed, then SIGTERM before it is read",
-                                                          .input_from_file = true,
-                                                          .slowed = "key_read",
-                                                          .steps = {key_wait, with_keys(action::press_then_woken, "x"),
-                                                                    send(whom::program, SIGTERM)},
-                                                          .end = signalled,
-                                                          .end_value = SIGTERM}),
-                         row_name);
+// What was typed for the key wait is bst's wherever it gives the terminal
+// up: a key typed just before an ending signal or a stop is not left for
+// the shell (the preload stops bst, or sends the stop, as it reads the key).
+INSTANTIATE_TEST_SUITE_P(
+    AKeyTypedThenASignal, JobControl,
+    testing::Values(job_control_case{.what = "a key typed, then SIGTERM before it is read",
+                                     .input_from_file = true,
+                                     .inject = "read:1:STOP",
+                                     .steps = {key_wait, press("x"), expect(whom::program, stopped, SIGSTOP),
+                                               send(whom::program, SIGTERM), send(whom::program, SIGCONT)},
+                                     .end = signalled,
+                                     .end_value = SIGTERM},
+                    job_control_case{.what = "a key typed just before a stop",
+                                     .input_from_file = true,
+                                     .inject = "read:1:TSTP",
+                                     .steps = {key_wait, press("x"), expect(whom::program, stopped, SIGTSTP),
+                                               restored_now, with_keys(action::shell_reads, ""),
+                                               send(whom::program, SIGCONT), expect(whom::program, continued, SIGCONT)},
+                                     .end_value = 'x'}),
+    row_name);
 
 }  // namespace

@@ -62,7 +62,7 @@ int known_gb2312_lead_byte(const unsigned char* utf8, std::size_t size)
     if (character == "\xE4\xB8\xAD") {  // 中, D6 D0
         return 0xD6;
     }
-    if (character == "\xC3\xA9") {  // é, A8 A6
+    if (character == "\xC3\xA9" || character == "\xC3\xA1") {  // é, A8 A6; á, A8 A2
         return 0xA8;
     }
     return 0;
@@ -74,6 +74,7 @@ struct key_case {
     std::vector<int> sent;
     int code;
     std::size_t taken;
+    int waits_for_a_key = 1;  // one more for each report skipped before the key
 };
 
 void PrintTo(const key_case& c, std::ostream* out)
@@ -92,7 +93,7 @@ TEST_P(KeyDecoder, GivesTheCodeAndTakesTheWholeKey)
     EXPECT_EQ(terminal.bytes_taken, c.taken);
     // Only the wait for the key itself may be unbounded; a key that stops
     // half-way must not leave the program waiting for the rest of it.
-    EXPECT_EQ(terminal.forever_waits, 1);
+    EXPECT_EQ(terminal.forever_waits, c.waits_for_a_key);
 }
 
 constexpr auto utf8 = charset_kind::utf8;
@@ -139,7 +140,53 @@ INSTANTIATE_TEST_SUITE_P(
         key_case{"Up on a GB terminal", gb, {esc, '[', 'A'}, 0, 3},
 
         key_case{"a high byte on a single-byte terminal", other, {0xE4, 0xB8, 0xAD}, 0xE4, 1},
-        key_case{"Esc on a single-byte terminal", other, {esc}, 27, 1}),
+        key_case{"Esc on a single-byte terminal", other, {esc}, 27, 1},
+
+        // What the terminal sends of its own accord is no key: the wait goes on.
+        key_case{"an identity answer, then a key", utf8, {esc, '[', '?', '6', '4', ';', '1', 'c', 'q'}, 'q', 9, 2},
+        key_case{"a second identity answer", utf8, {esc, '[', '>', '4', '1', ';', '3', '2', '0', 'c', 'q'}, 'q', 11, 2},
+        key_case{"focus in, then a key", utf8, {esc, '[', 'I', 'q'}, 'q', 4, 2},
+        key_case{"focus out, then Esc", utf8, {esc, '[', 'O', esc}, 27, 4, 2},
+        key_case{"an X10 mouse report with high bytes", utf8, {esc, '[', 'M', ' ', 0xE4, 0xB8, 'q'}, 'q', 7, 2},
+        key_case{"an SGR mouse press and release",
+                 utf8,
+                 {esc, '[', '<', '0', ';', '5', ';', '9', 'M', esc, '[', '<', '0', ';', '5', ';', '9', 'm', 'q'},
+                 'q',
+                 19,
+                 3},
+        key_case{"a bracketed paste: its first character",
+                 utf8,
+                 {esc, '[', '2', '0', '0', '~', 'h', 'i', esc, '[', '2', '0', '1', '~'},
+                 'h',
+                 7,
+                 2},
+        key_case{"a paste's end bracket alone", utf8, {esc, '[', '2', '0', '1', '~', '\r'}, 13, 7, 2},
+        key_case{"a report cut short is a key", utf8, {esc, '[', '?', '6', quiet(150), 'c'}, 0, 4},
+
+        // The kitty keyboard protocol: the code a plain terminal sends.
+        key_case{"kitty Esc", utf8, {esc, '[', '2', '7', 'u'}, 27, 5},
+        key_case{"kitty Ctrl-C", utf8, {esc, '[', '9', '9', ';', '5', 'u'}, 3, 7},
+        key_case{"kitty a", utf8, {esc, '[', '9', '7', 'u'}, 'a', 5},
+        key_case{"kitty Enter", utf8, {esc, '[', '1', '3', 'u'}, 13, 5},
+        key_case{
+            "kitty Shift-a with its shifted code", utf8, {esc, '[', '9', '7', ':', '6', '5', ';', '2', 'u'}, 'A', 10},
+        key_case{"kitty Shift-a without it", utf8, {esc, '[', '9', '7', ';', '2', 'u'}, 'A', 7},
+        key_case{"kitty Alt-a", utf8, {esc, '[', '9', '7', ';', '3', 'u'}, 0, 7},
+        key_case{"kitty Ctrl-[", utf8, {esc, '[', '9', '1', ';', '5', 'u'}, 27, 7},
+        key_case{"kitty a pressed, as an event", utf8, {esc, '[', '9', '7', ';', '1', ':', '1', 'u'}, 'a', 9},
+        key_case{"kitty a held, repeating", utf8, {esc, '[', '9', '7', ';', '1', ':', '2', 'u'}, 'a', 9},
+        key_case{"kitty release of a, then b", utf8, {esc, '[', '9', '7', ';', '1', ':', '3', 'u', 'b'}, 'b', 10, 2},
+        key_case{"kitty release of Up, then b", utf8, {esc, '[', '1', ';', '1', ':', '3', 'A', 'b'}, 'b', 9, 2},
+        key_case{
+            "kitty Shift alone, then b", utf8, {esc, '[', '5', '7', '4', '4', '1', ';', '2', 'u', 'b'}, 'b', 11, 2},
+        key_case{"kitty Caps Lock alone, then b", utf8, {esc, '[', '5', '7', '3', '5', '8', 'u', 'b'}, 'b', 9, 2},
+        key_case{"kitty F13, a key without a character", utf8, {esc, '[', '5', '7', '3', '7', '6', 'u'}, 0, 8},
+        key_case{"kitty a Chinese character", utf8, {esc, '[', '2', '0', '0', '1', '3', 'u'}, 0xD6, 8},
+        key_case{"kitty on a GB terminal too", gb, {esc, '[', '2', '3', '3', 'u'}, 0xA8, 6},
+
+        // Alt sent as the eighth bit: Alt-a arrives as the letter U+00E1, a
+        // key with its own code on a UTF-8 terminal.
+        key_case{"Alt-a as the eighth bit", utf8, {0xC3, 0xA1}, 0xA8, 2}),
     [](const testing::TestParamInfo<key_case>& info) { return test_name(info.param.what); });
 
 }  // namespace

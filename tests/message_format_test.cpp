@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, FormatMessage,
                                          format_case{"line ends on both sides", "\n:\n", 0, "\r\n:\r\n"},
                                          format_case{"a percent sign without d", "100% %x", 1, "100% %x"},
                                          format_case{"a percent sign at the end", "%", 1, "%"},
+                                         format_case{"ASCII below the percent sign", "!\"#$ \t\x01", 1, "!\"#$ \t\x01"},
                                          format_case{"GB2312 bytes around the value", "\xC7\xEB%d\xB8\xF6", 11,
                                                      "\xC7\xEB"
                                                      "11"

@@ -2,16 +2,20 @@
 // it: prompts read before numbers are typed, the final key pressed, the
 // terminal hung up while it waits, and the terminal checked afterwards for
 // anything the program left changed or unread.  Signals and job control
-// have a table of their own, in job_control_test.
+// have a table of their own, in job_control_test; a real dash and bash, in
+// shell_test.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -113,20 +117,6 @@ void expect_terminal_as_found(bst_session& session)
     EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "");
 }
 
-// The child of parent whose command is name, or -1.
-pid_t child_named(pid_t parent, const std::string& name)
-{
-    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-    for (pid_t child = 0; children >> child;) {
-        std::ifstream command("/proc/" + std::to_string(child) + "/comm");
-        std::string found;
-        if (std::getline(command, found) && found == name) {
-            return child;
-        }
-    }
-    return -1;
-}
-
 TEST(Terminal, EachPromptShowsBeforeTheNumberIsTyped)
 {
     bst_session session;
@@ -185,21 +175,25 @@ TEST_P(TerminalKey, EndsTheProgramWithItsCode)
     expect_terminal_as_found(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TerminalKey,
-                         testing::Values(key_case{"Enter", "\r", "", 13}, key_case{"Esc", "\x1B", "", 27},
-                                         key_case{"Ctrl-C", "\x03", "", 3}, key_case{"Ctrl-Z", "\x1A", "", 26},
-                                         key_case{"Ctrl-backslash", "\x1C", "", 28}, key_case{"Ctrl-S", "\x13", "", 19},
-                                         key_case{"Ctrl-Q", "\x11", "", 17}, key_case{"Ctrl-D", "\x04", "", 4},
-                                         key_case{"Ctrl-V", "\x16", "", 22}, key_case{"Ctrl-O", "\x0F", "", 15},
-                                         key_case{"Ctrl-J", "\n", "", 10}, key_case{"Backspace", "\x7F", "", 127},
-                                         key_case{"a letter", "a", "", 'a'}, key_case{"F1", "\x1BOP", "", 0},
-                                         key_case{"Up", "\x1B[A", "", 0}, key_case{"F5", "\x1B[15~", "", 0},
-                                         key_case{"Shift-Up", "\x1B[1;2A", "", 0}, key_case{"Alt-x", "\x1Bx", "", 0},
-                                         key_case{"Up split after Esc", "\x1B", "[A", 0},
-                                         key_case{"F5 split inside", "\x1B[1", "5~", 0},
-                                         key_case{"a Chinese character in UTF-8", "中", "", 0xD6},
-                                         key_case{"a UTF-8 character split", "\xE4\xB8", "\xAD", 0xD6}),
-                         [](const testing::TestParamInfo<key_case>& info) { return test_name(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TerminalKey,
+    testing::Values(
+        key_case{"Enter", "\r", "", 13}, key_case{"Esc", "\x1B", "", 27}, key_case{"Ctrl-C", "\x03", "", 3},
+        key_case{"Ctrl-Z", "\x1A", "", 26}, key_case{"Ctrl-backslash", "\x1C", "", 28},
+        key_case{"Ctrl-S", "\x13", "", 19}, key_case{"Ctrl-Q", "\x11", "", 17}, key_case{"Ctrl-D", "\x04", "", 4},
+        key_case{"Ctrl-V", "\x16", "", 22}, key_case{"Ctrl-O", "\x0F", "", 15}, key_case{"Ctrl-J", "\n", "", 10},
+        key_case{"Backspace", "\x7F", "", 127}, key_case{"a letter", "a", "", 'a'}, key_case{"F1", "\x1BOP", "", 0},
+        key_case{"Up", "\x1B[A", "", 0}, key_case{"F5", "\x1B[15~", "", 0}, key_case{"Shift-Up", "\x1B[1;2A", "", 0},
+        key_case{"Alt-x", "\x1Bx", "", 0}, key_case{"Up split after Esc", "\x1B", "[A", 0},
+        key_case{"F5 split inside", "\x1B[1", "5~", 0}, key_case{"a Chinese character in UTF-8", "中", "", 0xD6},
+        key_case{"a UTF-8 character split", "\xE4\xB8", "\xAD", 0xD6},
+        // What the terminal sends of its own accord is no key.
+        key_case{"an identity answer, then q", "\x1B[?64;1;2c", "q", 'q'},
+        key_case{"focus in, then Enter", "\x1B[I", "\r", 13},
+        key_case{"an SGR mouse report, then q", "\x1B[<0;12;5M", "q", 'q'},
+        key_case{"a bracketed paste", "\x1B[200~hi\x1B[201~", "", 'h'}, key_case{"kitty Esc", "\x1B[27u", "", 27},
+        key_case{"kitty Ctrl-C", "\x1B[99;5u", "", 3}, key_case{"kitty release, then q", "\x1B[97;1:3u", "q", 'q'}),
+    [](const testing::TestParamInfo<key_case>& info) { return test_name(info.param.what); });
 
 // The wait that tells Esc from the start of a sequence must be short: about
 // 50 ms, and never long enough for a person to notice.
@@ -416,54 +410,139 @@ TEST(Terminal, AUserWhoCannotOpenTheTerminalByItsNameStillGetsTheKeyWait)
     }
 }
 
-// bst, under a wrapper, waiting for the key at a real dash's prompt
-// (`sh -c 'echo ... | bst; echo'`), and the wrapper alone stopped: dash
-// takes the terminal back and reads its next line as it always does, one
-// blocking read() on the settings it finds, bst's key mode.  That read must
-// wait for the user, not find an end of file at once: dash would take that
-// for the end of its input and exit, and the user's window with it.  Then
-// bst is stopped too, which gives dash its settings back, and the next line
-// typed runs; fg brings bst back for its key.
-TEST(Terminal, AShellReadingBesideTheKeyWaitStillRunsTheNextLine)
+// Standard input a second terminal, not the controlling one, and its name
+// closed to bst (run as another user): /dev/tty opens the controlling
+// terminal, which is not standard input's, so the key is read from standard
+// input itself (VMIN=0, its open file's flags untouched), and the
+// controlling terminal is left as it is.
+TEST(Terminal, InputFromASecondTerminalThatCannotBeOpenedByName)
 {
-    const char* dash = "/bin/dash";
-    if (access(dash, X_OK) != 0) {
-        GTEST_SKIP() << "no " << dash;
-    }
     bst_session session;
-    std::vector<std::string> environment = utf8_locale;
-    environment.insert(environment.end(), {"ENV", "PS1=$ ", "TERM=dumb"});
-    launch_interactive_shell(session, {dash, "-i"}, environment);
-    ASSERT_TRUE(wait_for_screen(session, "$ ")) << session.screen;
-    type_keys(session, "sh -c 'echo wrapper $$; echo " + worked_example_line + " | " BST_PATH "; echo bst $?'\r");
-    ASSERT_TRUE(wait_for_screen(session, "wrapper ")) << session.screen;
-    ASSERT_TRUE(wait_for_screen(session, "wrapper ")) << session.screen;  // the first is the echo of the line
-    session.wrapper = std::stoi(session.screen.substr(session.screen_matched));
+    launch_options options = under(utf8_locale);
+    options.input = stream_kind::other_terminal;
+    options.environment.emplace_back("LD_PRELOAD=" BST_OTHER_USER);
+    launch(session, options);
+    termios other_at_start{};
+    ASSERT_EQ(tcgetattr(session.other_slave, &other_at_start), 0);
+    ASSERT_EQ(fchmod(session.other_slave, 0), 0);
+    ASSERT_TRUE(wait_for_screen(session, in_utf8.opening + in_utf8.prompt)) << session.screen;
+    const std::string line = worked_example_line + "\r";
+    write_fully(session.other_master, line.data(), line.size());
     ASSERT_TRUE(wait_for_screen(session, in_utf8.heading + worked_example_listing)) << session.screen;
-    ASSERT_TRUE(wait_key_mode_set(session));  // bst's pid is not known yet
-    session.program = child_named(session.wrapper, "bst");
-    ASSERT_GT(session.program, 0);
+    termios other{};
+    const auto until = std::chrono::steady_clock::now() + launch_timeout;
+    while (tcgetattr(session.other_slave, &other) == 0 && (other.c_lflag & ICANON) != 0 &&
+           std::chrono::steady_clock::now() < until) {
+        pass_time(session, 2ms);
+    }
+    ASSERT_EQ(other.c_lflag & ICANON, 0U) << "no key mode on standard input's terminal";
+    EXPECT_EQ(other.c_cc[VMIN], 0);
+    EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "")
+        << "the controlling terminal changed";
+    // Past the drop of what was typed before: asleep in its wait.
+    const auto in_its_wait = [&] {
+        const std::string call = proc_file(session.program, "syscall");
+        return call.rfind(std::to_string(SYS_ppoll) + ' ', 0) == 0 ||
+               call.rfind(std::to_string(SYS_pselect6) + ' ', 0) == 0;
+    };
+    while (!in_its_wait() && std::chrono::steady_clock::now() < until) {
+        pass_time(session, 1ms);
+    }
+    write_fully(session.other_master, "q", 1);
+    expect_end(session, process_event::exited, 'q');
+    ASSERT_EQ(tcgetattr(session.other_slave, &other), 0);
+    EXPECT_EQ(settings_difference(other_at_start, other), "");
+}
 
-    ASSERT_EQ(kill(session.wrapper, SIGTSTP), 0);
-    ASSERT_TRUE(wait_for_screen(session, "Stopped")) << session.screen;
-    ASSERT_TRUE(wait_for_screen(session, "$ ")) << session.screen;
-    pass_time(session, 300ms);
-    ASSERT_EQ(waitpid(session.shell, nullptr, WNOHANG), 0) << "dash has gone: " << session.screen;
-
-    ASSERT_EQ(kill(session.program, SIGTSTP), 0);
-    ASSERT_TRUE(wait_stopped(session, session.program));
-    type_keys(session, "echo $((6*7))\r");
-    ASSERT_TRUE(wait_for_screen(session, "42\r\n")) << "dash did not run the line: " << session.screen;
-    EXPECT_EQ(session.screen.find("stopped jobs"), std::string::npos) << session.screen;
-
-    type_keys(session, "fg\r");
+// A paste at the key wait: its first byte is the key, and the rest is
+// typed for bst as well, dropped until the input is quiet; none of it
+// reaches the shell.
+TEST(Terminal, APasteAtTheKeyWaitNeverReachesTheShell)
+{
+    bst_session session;
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
     ASSERT_TRUE(wait_key_mode(session));
+    const std::string paste = "p" + std::string(20000, 'x') + "\rtouch RAN\r";
+    std::size_t sent = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds{5};
+    while (sent < paste.size() && std::chrono::steady_clock::now() < until) {
+        const ssize_t put = write(session.master, paste.data() + sent, paste.size() - sent);
+        if (put > 0) {
+            sent += static_cast<std::size_t>(put);
+        }
+        pass_time(session, 1ms);
+    }
+    expect_end(session, process_event::exited, 'p');
+    EXPECT_EQ(sent, paste.size());
+    expect_terminal_as_found(session);
+}
+
+// A terminal whose tcsetattr succeeds but keeps its settings gives no key:
+// bst ends at once, without spinning.
+TEST(Terminal, ATerminalThatKeepsItsSettingsEndsTheWaitAtOnce)
+{
+    bst_session session;
+    launch_options options = under(utf8_locale);
+    options.input = stream_kind::file;
+    options.input_bytes = worked_example_line + "\n";
+    options.environment.insert(options.environment.end(), {"LD_PRELOAD=" BST_INJECT_SIGNAL, "BST_KEEP_SETTINGS=1"});
+    launch(session, options);
+    const auto end = wait_end(session, std::chrono::seconds{2});
+    ASSERT_TRUE(end && end->kind == process_event::exited && end->value == 0) << describe(end);
+}
+
+// The Esc timeout runs from the first byte however often signals wake the
+// wait: a continue every 5 ms does not stretch it.
+TEST(Terminal, EscEndsPromptlyUnderAStormOfSignals)
+{
+    bst_session session;
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
+    ASSERT_TRUE(wait_key_mode(session));
+    const auto pressed = std::chrono::steady_clock::now();
+    type_keys(session, "\x1B");
+    while (!session.program_end && std::chrono::steady_clock::now() < pressed + std::chrono::seconds{2}) {
+        kill(session.program, SIGCONT);
+        pass_time(session, 5ms);
+    }
+    const auto end = wait_end(session);
+    ASSERT_TRUE(end && end->kind == process_event::exited && end->value == 27) << describe(end);
+    const std::chrono::duration<double, std::milli> to_end = end->when - pressed;
+    EXPECT_LT(to_end.count(), 400.0);
+}
+
+// bst's own descriptor of the terminal is non-blocking; standard input's
+// open file, which the shell shares, keeps its flags.
+TEST(Terminal, OnlyBstsOwnDescriptorIsNonBlocking)
+{
+    bst_session session;
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(session));
+    ASSERT_TRUE(wait_key_mode(session));
+    const auto flags_of = [&](int fd) {
+        std::ifstream info("/proc/" + std::to_string(session.program) + "/fdinfo/" + std::to_string(fd));
+        for (std::string line; std::getline(info, line);) {
+            if (line.rfind("flags:", 0) == 0) {
+                return std::stol(line.substr(6), nullptr, 8);
+            }
+        }
+        return -1L;
+    };
+    EXPECT_EQ(flags_of(0) & O_NONBLOCK, 0);
+    // bst's own: the descriptor past the standard ones that reaches the same terminal.
+    const auto target_of = [&](int fd) {
+        std::array<char, 256> target{};
+        const std::string link = "/proc/" + std::to_string(session.program) + "/fd/" + std::to_string(fd);
+        const ssize_t size = readlink(link.c_str(), target.data(), target.size());
+        return std::string(target.data(), size > 0 ? static_cast<std::size_t>(size) : 0);
+    };
+    long own = -1;
+    for (int fd = 3; fd < 64 && own < 0; ++fd) {
+        if (target_of(fd) == target_of(0)) {
+            own = flags_of(fd);
+        }
+    }
+    EXPECT_NE(own & O_NONBLOCK, 0);
     type_keys(session, "q");
-    const bool ended = wait_for_screen(session, "bst 113\r\n");
-    session.program_end = process_event{process_event::exited, 'q', std::chrono::steady_clock::now()};
-    session.wrapper_ended = true;
-    ASSERT_TRUE(ended) << session.screen;
-    EXPECT_EQ(settings_difference(session.settings_at_start, terminal_settings(session)), "");
+    expect_end(session, process_event::exited, 'q');
 }
 
 }  // namespace

@@ -55,4 +55,19 @@ expect check-dos dosbox dosbox
 expect check-dos xdotool xdotool
 expect check-freedos qemu-system-i386 qemu-system-x86
 expect check-freedos mcopy mtools
+expect release zip zip
+
+# A FreeDOS boot image that is not there is named, with where one comes
+# from, before anything is built.
+image=$work/no-such-boot.img
+BST_FREEDOS_IMAGE=$image timeout 60 "$root/scripts/check-freedos" >"$work/out" 2>&1
+status=$?
+if [ "$status" -ne 1 ] || ! head -n 1 "$work/out" | grep -qF "missing $image (no FreeDOS boot floppy image there" ||
+    ! head -n 1 "$work/out" | grep -qF 'docs/testing.md'; then
+    printf 'FAIL: check-freedos without its boot image: exit status %s; its first lines:\n' "$status"
+    head -n 5 "$work/out" | sed 's/^/    /'
+    failures=$((failures + 1))
+else
+    printf 'ok: check-freedos without its boot image names it and where one comes from\n'
+fi
 [ "$failures" -eq 0 ]

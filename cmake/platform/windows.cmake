@@ -9,4 +9,8 @@ set(bst_packaging ${PROJECT_SOURCE_DIR}/cmake/package-windows.cmake)
 # platform had a file of its own.
 if(MINGW)
   add_link_options(-static)
+  # No link time in the PE header (0 instead), so that two builds give the
+  # same bst.exe; the strip for the package then writes the release's time
+  # there (SOURCE_DATE_EPOCH).
+  add_link_options(-Wl,--no-insert-timestamp)
 endif()

@@ -19,7 +19,7 @@
 
 declare -A debian_package_of=(
     [cmake]=cmake [ninja]=ninja-build [c++]=g++ [g++]=g++ [clang++]=clang
-    [gtest]=libgtest-dev [clang-runtime]=libclang-rt-dev [readelf]=binutils
+    [gtest]=libgtest-dev [clang-runtime]=libclang-rt-dev [readelf]=binutils [nm]=binutils
     [clang-tidy]=clang-tidy [clang-format]=clang-format [cppcheck]=cppcheck
     [valgrind]=valgrind [/usr/bin/time]=time [setsid]=util-linux
     [groff]=groff-base [man]=man-db [dpkg]=dpkg [dpkg-deb]=dpkg [lintian]=lintian [gzip]=gzip

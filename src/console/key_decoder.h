@@ -1,11 +1,24 @@
 // Turns the bytes that a terminal sends for one key press into the key's
 // code, 0 to 255, consuming every byte of that key.
 //
-// Sequences known (all give 0, as extended keys do):
-//   CSI  ESC [ params/intermediates final   cursor keys, F5 and up, Home, End...
-//        ESC [ [ letter                     F1 to F5 on the Linux console
-//   SS3  ESC O [modifier] letter            F1 to F4, keypad
-//   Alt  ESC key                            Alt with any key, ESC ESC included
+// Sequences known:
+//   CSI  ESC [ params/intermediates final   cursor keys, F5 and up, Home, End...: 0
+//        ESC [ [ letter                     F1 to F5 on the Linux console: 0
+//        ESC [ code ; mods u                the kitty keyboard protocol: the code a
+//                                           plain terminal sends for that key (27 for
+//                                           Esc, 3 for Ctrl-C, 0 with Alt)
+//   SS3  ESC O [modifier] letter            F1 to F4, keypad: 0
+//   Alt  ESC key                            Alt with any key, ESC ESC included: 0
+// Not key presses, skipped, the wait going on for the next key:
+//   ESC [ ? ... c and any CSI whose parameters begin with < = > ?
+//                                           a terminal's answers (identity, modes),
+//                                           SGR mouse reports (ESC [ < ... M or m)
+//   ESC [ I, ESC [ O                        focus in and out
+//   ESC [ M and three bytes                 an X10 mouse report
+//   ESC [ 200 ~, ESC [ 201 ~                a paste's brackets: the key is the
+//                                           paste's first character
+//   a key's release (event type 3, ESC [ 97 ; 1 : 3 u), and a modifier or a
+//   lock key pressed alone, as the kitty protocol reports them
 // A lone ESC is told from the start of a sequence by lone_escape_ms of
 // silence after it.
 #pragma once
@@ -36,6 +49,7 @@ struct key_source {
 };
 
 // A character sent as several bytes (UTF-8 on a UTF-8 terminal, a double
-// byte on a GB terminal) gives the first byte of its GB2312 form, or 0 where
-// GB2312 lacks it.
+// byte on a GB terminal, a kitty code above 127) gives the first byte of its
+// GB2312 form, or 0 where GB2312 lacks it.  0 too when the source ends
+// before a key.
 int decode_key(key_source& source, charset_kind charset);

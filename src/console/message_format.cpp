@@ -31,19 +31,27 @@ std::size_t format_message(const char* format, std::int16_t value, char (&out)[m
             out[size++] = c;
         }
     };
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (p[0] == '%' && p[1] == 'd') {
-            char digits[8];
-            for (const char* d = decimal(value, digits); d != digits + sizeof digits; ++d) {
-                put(*d);
+    for (const char* p = format;; ++p) {
+        // The end, a line end and a conversion all lie at or below '%': the
+        // bytes above it, every GB2312 byte among them, skip their checks.
+        if (static_cast<unsigned char>(*p) <= '%') {
+            if (*p == '\0') {
+                return size;
             }
-            ++p;
-        } else if (*p == '\n') {
-            put('\r');
-            put('\n');
-        } else {
-            put(*p);
+            if (p[0] == '%' && p[1] == 'd') {
+                char digits[8];
+                for (const char* d = decimal(value, digits); d != digits + sizeof digits; ++d) {
+                    put(*d);
+                }
+                ++p;
+                continue;
+            }
+            if (*p == '\n') {
+                put('\r');
+                put('\n');
+                continue;
+            }
         }
+        put(*p);
     }
-    return size;
 }

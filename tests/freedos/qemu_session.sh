@@ -171,7 +171,7 @@ wait_qemu() {
 run_batch() {
     local dir=$1 driver=${2:-} started status attempt
     if [ ! -f "$freedos_image" ]; then
-        echo "no FreeDOS boot image at $freedos_image (BST_FREEDOS_IMAGE names it)" >&2
+        echo "no FreeDOS boot image at $freedos_image (BST_FREEDOS_IMAGE names it; docs/testing.md says where one comes from)" >&2
         return 1
     fi
     rm -f "$dir"/*.OUT "$dir"/*.TXT

@@ -16,11 +16,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "support/job_shell.h"
+#include "support/process_info.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -45,9 +45,20 @@ std::array<int, 2> make_pipe()
     return ends;
 }
 
-stream_ends open_stream(stream_kind kind, int terminal, const std::string& file_bytes, bool is_input)
+stream_ends open_stream(bst_session& session, stream_kind kind, const std::string& file_bytes, bool is_input)
 {
+    const int terminal = session.slave;
     switch (kind) {
+        case stream_kind::other_terminal:
+            if (session.other_slave < 0) {
+                if (openpty(&session.other_master, &session.other_slave, nullptr, nullptr, nullptr) != 0) {
+                    throw std::runtime_error("cannot open a second pseudo-terminal");
+                }
+                fcntl(session.other_master, F_SETFD, FD_CLOEXEC);
+                fcntl(session.other_slave, F_SETFD, FD_CLOEXEC);
+                set_nonblocking(session.other_master);
+            }
+            return {session.other_slave, -1, false};
         case stream_kind::terminal:
             if (terminal < 0) {
                 throw std::runtime_error("a terminal stream needs a terminal");
@@ -308,28 +319,6 @@ bool wait_for_text(bst_session& session, const std::string& seen, std::size_t& m
     });
 }
 
-// One of a process's files in /proc, "" when it is gone.
-std::string proc_file(pid_t pid, const char* name)
-{
-    const int fd = open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-    std::array<char, 4096> contents{};
-    const ssize_t got = fd >= 0 ? read(fd, contents.data(), contents.size()) : -1;
-    if (fd >= 0) {
-        close(fd);
-    }
-    return {contents.data(), got > 0 ? static_cast<std::size_t>(got) : 0};
-}
-
-// The state letter of a process in /proc ('T' when stopped), or 0 when it
-// is gone.
-char process_state(pid_t pid)
-{
-    // "pid (name) S ...": the name may hold anything but ends at the last ')'.
-    const std::string line = proc_file(pid, "stat");
-    const std::size_t name_end = line.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : '\0';
-}
-
 std::string file_contents(int fd)
 {
     std::string contents;
@@ -355,8 +344,8 @@ bst_session::~bst_session()
         kill(shell, SIGKILL);
         waitpid(shell, nullptr, 0);
     }
-    for (int* fd : {&master, &slave, &to_input, &from_output, &from_errors, &input_file, &output_file, &errors_file,
-                    &reports, &requests}) {
+    for (int* fd : {&master, &slave, &other_master, &other_slave, &to_input, &from_output, &from_errors, &input_file,
+                    &output_file, &errors_file, &reports, &requests}) {
         close_fd(*fd);
     }
 }
@@ -368,9 +357,9 @@ void launch(bst_session& session, const launch_options& options)
     if (options.terminal != terminal_kind::none) {
         open_terminal(session, options.typed_before_start);
     }
-    const stream_ends input = open_stream(options.input, session.slave, options.input_bytes, true);
-    const stream_ends output = open_stream(options.output, session.slave, "", false);
-    const stream_ends errors = open_stream(options.errors, session.slave, "", false);
+    const stream_ends input = open_stream(session, options.input, options.input_bytes, true);
+    const stream_ends output = open_stream(session, options.output, "", false);
+    const stream_ends errors = open_stream(session, options.errors, "", false);
     if (options.input == stream_kind::file) {
         session.input_file = input.test;
     }
@@ -398,8 +387,8 @@ void launch(bst_session& session, const launch_options& options)
     if (session.shell == 0) {
         // The test's ends stay with the test: a write end of the input
         // pipe held here would keep the program from ever seeing its end.
-        for (int* fd : {&session.master, &session.to_input, &session.from_output, &session.from_errors,
-                        &session.reports, &session.requests}) {
+        for (int* fd : {&session.master, &session.other_master, &session.to_input, &session.from_output,
+                        &session.from_errors, &session.reports, &session.requests}) {
             close_fd(*fd);
         }
         run_shell(options, ends, envp.data());
@@ -528,15 +517,19 @@ bool wait_key_mode_set(bst_session& session, std::chrono::milliseconds timeout)
 
 // Key mode shows on the terminal as soon as it is set, a moment before bst
 // drops what the terminal took in meanwhile: a key typed then is dropped as
-// well.  Asleep in ppoll, bst is past that and waits for the key.
+// well.  Asleep in its wait, and not stopped there, bst is past that and waits
+// for the key.
 bool wait_key_mode(bst_session& session, std::chrono::milliseconds timeout)
 {
+    // ppoll, or pselect in a build that waits in it.
     const std::string in_ppoll = std::to_string(SYS_ppoll) + ' ';
+    const std::string in_pselect = std::to_string(SYS_pselect6) + ' ';
     return wait_until(
         session, clock_type::now() + timeout,
         [&] {
-            return (terminal_settings(session).c_lflag & ICANON) == 0 &&
-                   proc_file(session.program, "syscall").rfind(in_ppoll, 0) == 0;
+            return (terminal_settings(session).c_lflag & ICANON) == 0 && process_state(session.program) != 'T' &&
+                   (proc_file(session.program, "syscall").rfind(in_ppoll, 0) == 0 ||
+                    proc_file(session.program, "syscall").rfind(in_pselect, 0) == 0);
         },
         milliseconds{2});
 }
@@ -556,38 +549,6 @@ bool wait_settings(bst_session& session, const termios& expected, std::chrono::m
 void pass_time(bst_session& session, std::chrono::milliseconds duration)
 {
     wait_until(session, clock_type::now() + duration, [] { return false; });
-}
-
-bool is_stopped(pid_t pid)
-{
-    return process_state(pid) == 'T';
-}
-
-long times_asleep(pid_t pid)
-{
-    std::istringstream status(proc_file(pid, "status"));
-    const std::string field = "voluntary_ctxt_switches:";
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(field, 0) == 0) {
-            return std::stol(line.substr(field.size()));
-        }
-    }
-    return -1;
-}
-
-std::chrono::milliseconds cpu_time(pid_t pid)
-{
-    // utime and stime are the 14th and 15th fields, the 12th and 13th after
-    // the state, in clock ticks.
-    const std::string stat = proc_file(pid, "stat");
-    std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
-    std::string skipped;
-    for (int field = 3; field < 14 && fields >> skipped; ++field) {
-    }
-    long user = 0;
-    long system = 0;
-    fields >> user >> system;
-    return milliseconds{(user + system) * 1000 / sysconf(_SC_CLK_TCK)};
 }
 
 bool wait_stopped(bst_session& session, pid_t pid, std::chrono::milliseconds timeout)
@@ -674,25 +635,6 @@ std::string rest_of_input(const bst_session& session)
         rest.append(chunk.data(), static_cast<std::size_t>(got));
     }
     return rest;
-}
-
-std::string settings_difference(const termios& before, const termios& after)
-{
-    std::ostringstream difference;
-    difference << std::oct << std::showbase;
-    const auto compare = [&](const std::string& field, unsigned long was, unsigned long is) {
-        if (was != is) {
-            difference << field << " " << was << " -> " << is << "; ";
-        }
-    };
-    compare("c_iflag", before.c_iflag, after.c_iflag);
-    compare("c_oflag", before.c_oflag, after.c_oflag);
-    compare("c_cflag", before.c_cflag, after.c_cflag);
-    compare("c_lflag", before.c_lflag, after.c_lflag);
-    for (std::size_t i = 0; i < NCCS; ++i) {
-        compare("c_cc[" + std::to_string(i) + "]", before.c_cc[i], after.c_cc[i]);
-    }
-    return difference.str();
 }
 
 std::string describe(const std::optional<process_event>& event)

@@ -22,6 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/process_info.h"
+#include "support/settings_difference.h"
+
 // What one of the program's standard descriptors is.
 enum class stream_kind {
     terminal,         // the pseudo-terminal
@@ -31,6 +34,7 @@ enum class stream_kind {
     directory,        // "/", which cannot be read
     full_device,      // /dev/full, where every write fails
     readerless_pipe,  // a pipe whose reader has gone before the start
+    other_terminal,   // a second pseudo-terminal, not the session's controlling one
 };
 
 enum class terminal_kind {
@@ -96,6 +100,9 @@ struct bst_session {
     // The test's ends; -1 when not open.
     int master = -1;
     int slave = -1;  // held, so that the terminal outlives the program
+    // The second pseudo-terminal of stream_kind::other_terminal.
+    int other_master = -1;
+    int other_slave = -1;
     int to_input = -1;
     int from_output = -1;
     int from_errors = -1;
@@ -197,17 +204,6 @@ void pass_time(bst_session& session, std::chrono::milliseconds duration);
 // stopped too and cannot report it.
 bool wait_stopped(bst_session& session, pid_t pid, std::chrono::milliseconds timeout = launch_timeout);
 
-// Whether the process is stopped now.
-bool is_stopped(pid_t pid);
-
-// How many times the process has gone to sleep of its own accord (to wait
-// for something), from /proc; a count that moves shows that it has woken and
-// waits again.
-long times_asleep(pid_t pid);
-
-// The CPU time the process has used so far, from /proc.
-std::chrono::milliseconds cpu_time(pid_t pid);
-
 // The shell makes owner's process group the terminal's foreground, as it
 // does for `fg` and when a job stops; true once it has.
 bool give_terminal(bst_session& session, terminal_owner owner);
@@ -236,9 +232,6 @@ std::string errors_of(const bst_session& session);
 // done with it, as `cat` after `bst` on the same open file would: read from
 // where the program left the file's position.  "" for any other input.
 std::string rest_of_input(const bst_session& session);
-
-// The fields of two terminal settings that differ, "" when none does.
-std::string settings_difference(const termios& before, const termios& after);
 
 // An event as words, for failure messages.
 std::string describe(const std::optional<process_event>& event);

@@ -3,7 +3,7 @@
 // static server on 127.0.0.1 for the page's folder; and the moves a person
 // makes on the page (type a line, press a key, choose a file, save the
 // output), each waited for through the page's data-state.
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -94,6 +94,103 @@ export function serveFolder(folder, { gzip = false } = {}) {
       });
     });
   });
+}
+
+// The page's own server (serve.py in its folder) as a teacher runs it, on
+// a free port, with args as given; resolves once it listens, to the URL it
+// prints first, all it printed, and a close (Ctrl-C, as a teacher stops it).
+export function startOwnServer(folder, args = []) {
+  const server = spawn('python3', [join(folder, 'serve.py'), '--port', '0', ...args], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let output = '';
+  let errors = '';
+  server.stderr.on('data', (data) => (errors += data));
+  const exited = new Promise((resolve) => server.on('exit', (code, signal) => resolve(code ?? signal)));
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.stdout.on('data', (data) => {
+      output += data;
+      const url = output.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      // All of what it says at the start comes in one write.
+      if (url && output.includes('Ctrl-C')) {
+        resolve({
+          url: url[0],
+          output,
+          errors: () => errors,
+          close() {
+            server.kill('SIGINT');
+            return exited;
+          },
+        });
+      }
+    });
+    exited.then((status) => reject(new Error(`serve.py ended (${status}) before it listened: ${errors}`)));
+  });
+}
+
+// One load of url as a phone on a slow link meets it: headless Chromium,
+// the cache off, the network throttled through the DevTools protocol to
+// 1.6 Mbit/s down, 750 kbit/s up and 150 ms round trip (the slow 4G that
+// page-speed tools take for a phone).  Resolves to the bytes received over
+// the wire (bodies as sent, headers included), the ms from the start of
+// the load to the first prompt drawn in the terminal's rows, and every
+// request over the wire: {url, status, encoding}.
+const slowLink = {
+  offline: false,
+  latency: 150,
+  downloadThroughput: 1.6e6 / 8,
+  uploadThroughput: 750e3 / 8,
+};
+export async function slowLinkLoad(browser, url) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const session = await context.newCDPSession(page);
+  await session.send('Network.enable');
+  await session.send('Network.setCacheDisabled', { cacheDisabled: true });
+  await session.send('Network.emulateNetworkConditions', slowLink);
+  // The wasm's data: URL, which bst.js holds, comes over no wire.
+  const requests = new Map();
+  const pending = new Set();
+  session.on('Network.requestWillBeSent', ({ requestId, request }) => {
+    if (request.url.startsWith('http:')) {
+      pending.add(requestId);
+      requests.set(requestId, { url: request.url, status: 0, encoding: '', bytes: 0 });
+    }
+  });
+  session.on('Network.responseReceived', ({ requestId, response }) => {
+    if (requests.has(requestId)) {
+      Object.assign(requests.get(requestId), {
+        status: response.status,
+        encoding: response.headers['Content-Encoding'] || response.headers['content-encoding'] || '',
+      });
+    }
+  });
+  session.on('Network.loadingFinished', ({ requestId, encodedDataLength }) => {
+    if (pending.delete(requestId)) {
+      requests.get(requestId).bytes = encodedDataLength;
+    }
+  });
+  session.on('Network.loadingFailed', ({ requestId }) => pending.delete(requestId));
+  await page.goto(url, { waitUntil: 'commit' });
+  const shown = await page.waitForFunction(
+    () => {
+      const rows = document.querySelector('.xterm-rows');
+      return rows !== null && rows.textContent.includes('请输入K:') && performance.now();
+    },
+    undefined,
+    { polling: 'raf', timeout: 30000 },
+  );
+  const ms = await shown.jsonValue();
+  // Whatever the page still fetches by itself once the prompt is there
+  // counts too: until nothing has been pending for half a second.
+  await page.waitForLoadState('load');
+  for (let quiet = 0; quiet < 500; quiet = pending.size > 0 ? 0 : quiet + 50) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  await context.close();
+  const all = [...requests.values()];
+  return { bytes: all.reduce((sum, request) => sum + request.bytes, 0), ms, requests: all };
 }
 
 export function fileUrlOf(folder) {
@@ -307,4 +404,47 @@ export async function inputMethodText(page, text) {
 export async function exitStatus(page, run) {
   await waitForState(page, 'ended', run);
   return Number(await page.evaluate(() => document.body.dataset.status));
+}
+
+// What the screen shows in a part of the page (CSS pixels, at a device
+// scale of 1), as the screenshot's pixels: {width, height, at(x, y)}, a
+// colour as 'r,g,b'.  Chromium decodes the PNG, so nothing else need.
+export async function screenPixels(page, clip) {
+  const png = await page.screenshot({ clip });
+  const rgba = await page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (character) => character.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const data = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) {
+      text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    }
+    return { width: bitmap.width, height: bitmap.height, base64: btoa(text) };
+  }, png.toString('base64'));
+  const data = Buffer.from(rgba.base64, 'base64');
+  return {
+    width: rgba.width,
+    height: rgba.height,
+    png,
+    at(x, y) {
+      const i = (y * rgba.width + x) * 4;
+      return `${data[i]},${data[i + 1]},${data[i + 2]}`;
+    },
+  };
+}
+
+// The share of each colour among the pixels, most common first.
+export function colourShares(pixels) {
+  const counts = new Map();
+  for (let y = 0; y < pixels.height; ++y) {
+    for (let x = 0; x < pixels.width; ++x) {
+      const colour = pixels.at(x, y);
+      counts.set(colour, (counts.get(colour) || 0) + 1);
+    }
+  }
+  const total = pixels.width * pixels.height;
+  return [...counts].map(([colour, count]) => [colour, count / total]).sort((a, b) => b[1] - a[1]);
 }

@@ -6,9 +6,13 @@
 // wraps and reads whole; the page takes no focus from script, a tap on
 // the terminal gives it the focus within the tap (a phone then opens its
 // keyboard); every button is at least 44 px both ways; with the keyboard
-// open (the part of the page still visible) the terminal, the status and
-// the controls are all on screen; at the key wait a row of the keys a
-// phone keyboard lacks sends them.  Screenshots in SCREENSHOT_DIR.
+// open, held upright and sideways (about 175 px of an iPhone 14 left),
+// the prompt line and the status are in view at the prompts, and the
+// status and the key row at the key wait, as Chromium shows the page and
+// as Safari does (its visual viewport played, offset and all); a tap on a
+// button as the keyboard closes is the button's; at the key wait a row of
+// the keys a phone keyboard lacks sends them.  Screenshots in
+// SCREENSHOT_DIR.
 import { join } from 'node:path';
 
 import { devices } from 'playwright-core';
@@ -24,6 +28,8 @@ import {
   posixOutput,
   runFromFile,
   screenRows,
+  typeLine,
+  waitForState,
 } from './page_driver.mjs';
 
 const [pageDir, posixBst, screenshotDir] = process.argv.slice(2);
@@ -78,11 +84,94 @@ function layout() {
         return width < 44 || height < 44;
       })
       .map((button) => button.textContent),
-    below: ['terminal', 'status', 'new-run', 'save-output']
-      .map((id) => document.getElementById(id))
-      .filter((element) => element.getBoundingClientRect().bottom > window.visualViewport.height + 0.5)
-      .map((element) => element.id),
     wide: document.documentElement.scrollWidth > window.innerWidth,
+  };
+}
+
+// The phone held upright and sideways: the window's size, and the part
+// of it left visible with the keyboard open (about 175 px of an iPhone 14
+// held sideways).
+function shapes(profile) {
+  const { width, height } = profile.viewport;
+  const sideways = { width: Math.round(height * 1.13), height: Math.round(width * 0.872) };
+  return [
+    ['upright', profile.viewport, { width, height: Math.round(height * 0.55) }],
+    ['sideways', sideways, { width: sideways.width, height: 175 }],
+  ];
+}
+
+// What of the prompt line (the cursor's row), the status and the controls
+// lies outside the part of the page that is visible, as the visual
+// viewport gives it (its offset included).
+function outOfView() {
+  const terminal = window.bstPage.terminal;
+  const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
+  const rowHeight = screen.height / terminal.rows;
+  const top = screen.top + terminal.buffer.active.cursorY * rowHeight;
+  const parts = [['prompt line', { top, bottom: top + rowHeight }]];
+  const keyRow = document.getElementById('key-row');
+  const ids = keyRow.getClientRects().length > 0 ? ['status', 'key-row'] : ['status', 'new-run'];
+  for (const id of ids) {
+    parts.push([id, document.getElementById(id).getBoundingClientRect()]);
+  }
+  const viewport = window.visualViewport;
+  return parts
+    .filter(([, box]) => box.top < viewport.offsetTop - 0.5 || box.bottom > viewport.offsetTop + viewport.height + 0.5)
+    .map(([part, box]) => `${part} at ${Math.round(box.top)}-${Math.round(box.bottom)}`)
+    .concat(`(visible ${Math.round(viewport.offsetTop)}-${Math.round(viewport.offsetTop + viewport.height)})`);
+}
+
+const settle = (page) =>
+  page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+
+// A run typed at the prompts on the phone's keyboard, which open() opens:
+// at a prompt two lines down, and at the key wait, the prompt line (or the
+// key row) and the status are in view, and the columns fit.
+async function keyboardOpen(page, name, screenshot, open) {
+  // Tapped with the terminal's focus (on a phone, as its keyboard closes).
+  const before = await currentRun(page);
+  await page.getByRole('button', { name: 'New run' }).tap();
+  await waitForState(page, 'input', before + 1);
+  await page.tap('#terminal');
+  await open();
+  await settle(page);
+  for (const number of ['1', '2']) {
+    await typeLine(page, [...number]);
+  }
+  await waitForState(page, 'input', await currentRun(page));
+  await settle(page);
+  const atPrompt = await page.evaluate(outOfView);
+  problems.check(atPrompt.length === 1, `${name}, keyboard open, at a prompt: out of view: ${atPrompt.join(', ')}`);
+  const { fits } = await page.evaluate(layout);
+  problems.check(fits, `${name}, keyboard open: the columns do not fit the box`);
+  await page.screenshot({ path: join(screenshotDir, screenshot) });
+  for (const number of ['3', '4', '5', '6', '7', '8', '9', '10', '11']) {
+    await typeLine(page, [...number]);
+  }
+  await waitForState(page, 'key', await currentRun(page));
+  await settle(page);
+  const atKey = await page.evaluate(outOfView);
+  problems.check(atKey.length === 1, `${name}, keyboard open, at the key wait: out of view: ${atKey.join(', ')}`);
+}
+
+// Safari keeps the page's size with the keyboard open, and shows the
+// part at its visual viewport's offset, which Chromium cannot be made to
+// do: its visual viewport is played here, before the page's scripts run,
+// and openKeyboard(height, offset) opens the keyboard.
+function playSafarisViewport() {
+  const real = window.visualViewport;
+  const played = new EventTarget();
+  let open = null;
+  for (const name of ['width', 'height', 'offsetLeft', 'offsetTop', 'pageLeft', 'pageTop', 'scale']) {
+    Object.defineProperty(played, name, { get: () => (open && name in open ? open[name] : real[name]) });
+  }
+  for (const type of ['resize', 'scroll']) {
+    real.addEventListener(type, () => played.dispatchEvent(new Event(type)));
+  }
+  Object.defineProperty(window, 'visualViewport', { get: () => played });
+  window.openKeyboard = (height, offsetTop) => {
+    open = { height, offsetTop, pageTop: window.scrollY + offsetTop, scale: 1 };
+    played.dispatchEvent(new Event('resize'));
   };
 }
 
@@ -130,14 +219,14 @@ try {
     });
     problems.check(wrapped, `${name}: no line wrapped`);
 
-    // The keyboard open: what is left of the screen.
-    const { width, height } = profile.viewport;
-    await page.setViewportSize({ width, height: Math.round(height * 0.55) });
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-    const open = await page.evaluate(layout);
-    problems.check(open.below.length === 0, `${name}, keyboard open: below the visible part: ${open.below.join(', ')}`);
-    problems.check(open.fits, `${name}, keyboard open: the columns do not fit the box`);
-    await page.screenshot({ path: join(screenshotDir, `phone-${file}-keyboard-open.png`) });
+    // The keyboard open, held upright and sideways: Chromium makes the
+    // page the part of the screen left visible.
+    for (const [shape, full, visible] of shapes(profile)) {
+      await page.setViewportSize(full);
+      await keyboardOpen(page, `${name}, ${shape}`, `phone-${file}-${shape}-keyboard-open.png`, async () => {
+        await page.setViewportSize(visible);
+      });
+    }
     await page.setViewportSize(profile.viewport);
 
     // The key row, at the key wait only.
@@ -155,6 +244,25 @@ try {
     problems.check(!rowShown, `${name}: the key row is shown after the key wait`);
     problems.check(errors.length === 0, `${name}: the page failed: ${errors.join('; ')}`);
     await context.close();
+  }
+
+  // Safari, upright and sideways, the part shown at the top of the page
+  // and at its foot (as it pans to a focused line low on the page).
+  for (const [name, profile] of phones.slice(0, 1)) {
+    for (const [shape, full, visible] of shapes(profile)) {
+      const context = await browser.newContext({ ...profile, viewport: full, locale: 'en-US' });
+      await context.addInitScript(playSafarisViewport);
+      const page = await context.newPage();
+      await page.goto(fileUrlOf(pageDir));
+      await waitForState(page, 'input', 1);
+      for (const [where, offset] of [['top', 0], ['foot', full.height - visible.height]]) {
+        const file = `phone-Safari-${name.replace(/ /g, '-')}-${shape}-${where}.png`;
+        await keyboardOpen(page, `Safari on ${name}, ${shape}, shown at the ${where}`, file, () =>
+          page.evaluate(([height, offsetTop]) => window.openKeyboard(height, offsetTop), [visible.height, offset]),
+        );
+      }
+      await context.close();
+    }
   }
 
   // On a desktop the page has the focus from the start, and no key row.

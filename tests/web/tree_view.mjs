@@ -52,6 +52,7 @@ function searchTreeOf(keys) {
 // What the program stores of a number: its low 16 bits, signed.
 const stored = (number) => (number << 16) >> 16;
 
+// The tree view, which the page fetches at the reader's first move, there.
 async function waitForTree(page) {
   await page.waitForFunction(() => document.body.dataset.tree === 'ready', undefined, { timeout: stepTimeoutMs });
 }
@@ -59,6 +60,7 @@ async function waitForTree(page) {
 // The text tree, as [key, left, right]; the labels that do not name their
 // nested items as their children go into problems.
 async function textTree(page, language, problems, what) {
+  await waitForTree(page);
   const outline = await page.evaluate(() => {
     const itemOf = (li) => ({
       label: li.querySelector(':scope > span').textContent,
@@ -83,12 +85,14 @@ async function textTree(page, language, problems, what) {
 }
 
 const labelOf = (page, key) =>
-  page.evaluate(
-    (wanted) =>
-      [...document.querySelectorAll('#tree-text span')]
-        .map((span) => span.textContent)
-        .find((label) => label.split(/[,，]/)[0] === wanted),
-    String(key),
+  waitForTree(page).then(() =>
+    page.evaluate(
+      (wanted) =>
+        [...document.querySelectorAll('#tree-text span')]
+          .map((span) => span.textContent)
+          .find((label) => label.split(/[,，]/)[0] === wanted),
+      String(key),
+    ),
   );
 
 // Every line the announcer says from now on, in window.said.
@@ -111,6 +115,7 @@ const said = (page, count) =>
 // key of each node with the text in its box; whatever would keep it from
 // showing on its own.
 async function savedPicture(page) {
+  await waitForTree(page);
   const [download] = await Promise.all([
     page.waitForEvent('download', { timeout: stepTimeoutMs }),
     page.click('#save-tree'),
@@ -142,7 +147,6 @@ try {
   // The worked example typed, in English: live after each number.
   {
     const { page, errors } = await openPage(browser, fileUrlOf(pageDir));
-    await waitForTree(page);
     await listen(page);
     const growing = [
       [[50, null, null], '50, new', 'inserted 50 as the root'],
@@ -266,7 +270,6 @@ try {
   // the 16-bit range and numbers past it.
   {
     const { page, errors } = await openPage(browser, fileUrlOf(pageDir));
-    await waitForTree(page);
     const extremes = [-32768, 32767, -32767, -1, 0, 1, 32768, 40000, -40000, 65535, 65536, 99999];
     for (let seed = 1; seed <= 36; ++seed) {
       let state = seed * 7919;
@@ -334,7 +337,6 @@ try {
       locale: 'zh-CN',
       viewport: { width: 1280, height: 800 },
     });
-    await waitForTree(page);
     await listen(page);
     await runFromFile(page, 'worked.txt', Buffer.from(worked.join('\n') + '\n'));
     const tree = await textTree(page, 'zh', problems, 'Chinese');
@@ -372,7 +374,6 @@ try {
   // Traditional Chinese, for a reader whose Chinese it is.
   {
     const { page, errors } = await openPage(browser, fileUrlOf(pageDir), { locale: 'zh-TW' });
-    await waitForTree(page);
     await listen(page);
     await runFromFile(page, 'worked.txt', Buffer.from(worked.join('\n') + '\n'));
     const root = await labelOf(page, 50);
@@ -396,12 +397,12 @@ try {
   {
     const profile = { ...devices['Pixel 7'], viewport: { width: 320, height: 640 } };
     const { page, errors } = await openPage(browser, fileUrlOf(pageDir), profile);
-    await waitForTree(page);
     const closed = await page.getAttribute('#tree-switch', 'aria-expanded');
     problems.check(closed === 'false', `320 px: the tree is open at first (${closed})`);
     await page.tap('#tree-switch');
     const sorted = [-32768, -32767, -20000, -10000, -1, 0, 1, 10000, 20000, 32766, 32767];
     await runFromFile(page, 'sorted.txt', Buffer.from(sorted.join('\n') + '\n'));
+    await waitForTree(page);
     const fit = await page.evaluate(() => {
       const box = document.getElementById('tree-picture');
       const frame = box.getBoundingClientRect();

@@ -5,11 +5,9 @@
 
 #include <windows.h>
 
-namespace {
+#include "code_page.h"
 
-// Windows' GB2312 and GBK code page.  (20936, GB2312 alone, is missing from
-// many installations and from wine.)
-constexpr UINT gbk_code_page = 936;
+namespace {
 
 // GB2312's rows, in EUC-CN bytes: symbols A1-A9, hanzi B0-F7, and cells
 // A1-FE in each.  GBK puts its own characters below A1 in the second byte,
@@ -47,8 +45,8 @@ std::size_t gb2312_to_utf16(const char* gb2312, std::size_t size, wchar_t* out, 
     if (size == 0) {
         return 0;
     }
-    const int converted = MultiByteToWideChar(gbk_code_page, MB_ERR_INVALID_CHARS, gb2312, static_cast<int>(size), out,
-                                              static_cast<int>(capacity));
+    const int converted = MultiByteToWideChar(gbk_to_utf16.code_page, gbk_to_utf16.flags, gb2312,
+                                              static_cast<int>(size), out, static_cast<int>(capacity));
     return converted > 0 ? static_cast<std::size_t>(converted) : 0;
 }
 
@@ -65,7 +63,7 @@ int gb2312_lead_byte_of(wchar_t character)
     }
     char bytes[2];
     BOOL used_default = FALSE;
-    const int size = WideCharToMultiByte(gbk_code_page, WC_NO_BEST_FIT_CHARS, &character, 1, bytes, sizeof bytes,
+    const int size = WideCharToMultiByte(utf16_to_gbk.code_page, utf16_to_gbk.flags, &character, 1, bytes, sizeof bytes,
                                          nullptr, &used_default);
     if (size != 2 || used_default != FALSE) {
         return 0;  // no code at all, or a single byte (0x80 is the euro sign)
@@ -83,7 +81,7 @@ std::size_t typed_to_gbk(const wchar_t* typed, std::size_t count, unsigned char*
     if (count == 0) {
         return 0;
     }
-    const int bytes = WideCharToMultiByte(gbk_code_page, WC_NO_BEST_FIT_CHARS, typed, static_cast<int>(count),
+    const int bytes = WideCharToMultiByte(utf16_to_gbk.code_page, utf16_to_gbk.flags, typed, static_cast<int>(count),
                                           reinterpret_cast<char*>(out), static_cast<int>(size), nullptr, nullptr);
     return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
 }

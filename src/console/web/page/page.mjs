@@ -13,6 +13,8 @@
 //   read from the terminal.
 import { gb2312LeadOf } from './gb2312.mjs';
 import { LineDiscipline } from './line_discipline.mjs';
+import { followSystemSettings } from './system_settings.mjs';
+import { keepVisibleArea } from './visible_area.mjs';
 import en from './texts/en.mjs';
 import zhHans from './texts/zh-hans.mjs';
 import zhHant from './texts/zh-hant.mjs';
@@ -43,11 +45,12 @@ const terminal = new Terminal({
   // browser takes the next that has one.
   fontFamily:
     '"DejaVu Sans Mono", "WenQuanYi Zen Hei Mono", "Noto Sans Mono CJK SC", "Source Han Mono SC", "Microsoft YaHei", "PingFang SC", monospace',
-  cursorBlink: true,
   // The rows as text for a screen reader, and new output announced.  The
   // page's own handling of text put in (below) is right only with it on.
   screenReaderMode: true,
 });
+// Its colours and its cursor's blinking: the system's settings.
+followSystemSettings(terminal);
 const fit = new FitAddon.FitAddon();
 terminal.loadAddon(fit);
 Terminal.strings.promptLabel = text.terminalInput;
@@ -55,14 +58,8 @@ const terminalBox = document.getElementById('terminal');
 terminal.open(terminalBox);
 fit.fit();
 new ResizeObserver(() => fit.fit()).observe(terminalBox);
-// The part of the page that a phone's keyboard leaves visible, where the
-// browser does not resize the page for it itself.
-if (window.visualViewport) {
-  const keepVisibleHeight = () =>
-    document.documentElement.style.setProperty('--visible-height', `${window.visualViewport.height}px`);
-  window.visualViewport.addEventListener('resize', keepVisibleHeight);
-  keepVisibleHeight();
-}
+// The part of the page that a phone's keyboard leaves visible.
+keepVisibleArea(terminal, touchScreen);
 if (touchScreen) {
   document.body.dataset.touch = '';
 }
@@ -303,22 +300,24 @@ let runCount = 0;
 // 'failed'; and which run.
 function setState(state) {
   document.body.dataset.state = state;
-  if (state !== 'running' && !treeViewLoading) {
-    treeViewLoading = true;
-    // Once the frame that draws the prompt is done.
-    requestAnimationFrame(() => setTimeout(loadTreeView));
-  }
 }
 
-// The tree view (tree/, bundled into tree.js), once the first prompt is on
-// the screen: its script is no part of what the page waits for before it.
-// It watches the current run's output from the run's start.
-let treeViewLoading = false;
-function loadTreeView() {
+// The tree view (tree/, bundled into tree.js), fetched at the reader's
+// first move (a key, a tap or a click, a paste, a drop): no part of what
+// the page fetches before its first prompt, and there before the first
+// number is in.  It watches the current run's output from the run's start.
+// A press of its switch before it is there asks for the tree open.
+const treeViewMoves = ['keydown', 'pointerdown', 'paste', 'drop'];
+function loadTreeView(event) {
+  treeViewMoves.forEach((type) => removeEventListener(type, loadTreeView, true));
+  if (event?.target?.id === 'tree-switch') {
+    event.target.dataset.pressed = '';
+  }
   const script = document.createElement('script');
   script.src = 'tree.js';
   document.body.append(script);
 }
+treeViewMoves.forEach((type) => addEventListener(type, loadTreeView, true));
 function watchOutput(watcher) {
   outputWatcher = watcher;
   watcher.newRun();

@@ -1,5 +1,5 @@
-// The tree view on the page (bundled into tree.js, which the page loads
-// once its first prompt is up): the tree of the current run drawn and
+// The tree view on the page (bundled into tree.js, which the page loads at
+// the reader's first move): the tree of the current run drawn and
 // written out as its output comes, one line said per turn, the picture
 // saved as a file.  The page hands it the run's output (bstPage.watchOutput);
 // its words are in texts/, in each language, and not in page.js.
@@ -122,8 +122,9 @@ switchButton.addEventListener('click', () => {
   render();
 });
 // Open beside the terminal on a wide screen; behind its switch on a
-// narrow one, where it would leave the terminal too little room.
-showPanel(matchMedia('(min-width: 56rem)').matches);
+// narrow one, where it would leave the terminal too little room, unless
+// the switch was pressed before this script was there (page.mjs).
+showPanel(matchMedia('(min-width: 56rem)').matches || switchButton.dataset.pressed !== undefined);
 
 saveButton.addEventListener('click', () => {
   if (treeRun.tree.root === null) {
