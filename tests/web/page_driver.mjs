@@ -182,9 +182,10 @@ export async function slowLinkLoad(browser, url) {
     { polling: 'raf', timeout: 30000 },
   );
   const ms = await shown.jsonValue();
-  // Whatever the page still fetches once the prompt is there counts too.
+  // Whatever the page still fetches by itself once the prompt is there
+  // counts too: until nothing has been pending for half a second.
   await page.waitForLoadState('load');
-  while (pending.size > 0) {
+  for (let quiet = 0; quiet < 500; quiet = pending.size > 0 ? 0 : quiet + 50) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   await context.close();

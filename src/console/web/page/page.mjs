@@ -32,6 +32,8 @@ const { chinese, tagOf } = window.bstLoading;
 let language = document.documentElement.dataset.language;
 let text = texts[language];
 document.body.dataset.state = 'starting';
+// The tree view, once it is there: it sees the current run's output.
+let outputWatcher = null;
 
 // On a touch screen the page never takes the focus from script: a phone
 // opens its keyboard only for a focus given within a tap.
@@ -159,6 +161,7 @@ function showLanguage(chosen) {
   Terminal.strings.promptLabel = text.terminalInput;
   terminal.textarea.setAttribute('aria-label', text.terminalInput);
   accessibilityRows?.setAttribute('aria-label', text.terminalOutput);
+  outputWatcher?.showLanguage();
   const other = language === 'en' ? chinese : 'en';
   const switchButton = document.getElementById('language');
   switchButton.textContent = texts[other].name;
@@ -226,6 +229,7 @@ class Run {
     }
     if (stream === standardOutput) {
       this.output.push(bytes);
+      outputWatcher?.write(bytes);
       this.discipline.output(this.screenDecoder.decode(bytes, { stream: true }));
     } else {
       this.discipline.output(new TextDecoder().decode(bytes).replace(/\n/g, '\r\n'));
@@ -298,6 +302,28 @@ function setState(state) {
   document.body.dataset.state = state;
 }
 
+// The tree view (tree/, bundled into tree.js), fetched at the reader's
+// first move (a key, a tap or a click, a paste, a drop): no part of what
+// the page fetches before its first prompt, and there before the first
+// number is in.  It watches the current run's output from the run's start.
+// A press of its switch before it is there asks for the tree open.
+const treeViewMoves = ['keydown', 'pointerdown', 'paste', 'drop'];
+function loadTreeView(event) {
+  treeViewMoves.forEach((type) => removeEventListener(type, loadTreeView, true));
+  if (event?.target?.id === 'tree-switch') {
+    event.target.dataset.pressed = '';
+  }
+  const script = document.createElement('script');
+  script.src = 'tree.js';
+  document.body.append(script);
+}
+treeViewMoves.forEach((type) => addEventListener(type, loadTreeView, true));
+function watchOutput(watcher) {
+  outputWatcher = watcher;
+  watcher.newRun();
+  run.output.forEach((bytes) => watcher.write(bytes));
+}
+
 // A new run, typed at the prompts or, given a file's bytes, from them, on
 // a terminal reset once the last run's line discipline is gone.
 function startRun(inputFile, fileName) {
@@ -317,6 +343,7 @@ function startRun(inputFile, fileName) {
   }
   saveButton.disabled = false;
   delete document.body.dataset.status;
+  outputWatcher?.newRun();
   if (inputFile === null) {
     showStatus('typing');
   } else {
@@ -418,11 +445,13 @@ terminalBox.addEventListener('drop', (event) => {
 });
 
 // For the tests and the benchmark: the terminal, whose screen they read
-// once drawn() settles (all the page wrote is on it), and the GB2312 table.
+// once drawn() settles (all the page wrote is on it), and the GB2312 table;
+// for the tree view, the run's output.
 window.bstPage = {
   terminal,
   drawn: () => run.discipline.drawn(),
   gb2312LeadOf,
+  watchOutput,
 };
 
 startRun(null);

@@ -1,4 +1,12 @@
 // The page's own text in English.
+
+// 1st, 2nd, 3rd, 4th, ..., 11th, 12th, 13th, 21st.
+const ordinal = (n) => {
+  const tens = n % 100;
+  const suffix = tens >= 11 && tens <= 13 ? 'th' : ['th', 'st', 'nd', 'rd'][n % 10] || 'th';
+  return `${n}${suffix}`;
+};
+
 export default {
   title: 'bst: a binary search tree',
   name: 'English', // on the switch to it
@@ -35,4 +43,33 @@ export default {
   otherKey: 'the key pressed',
   hint:
     'A character that is not part of a number (a comma, a full-width digit, the full-width space) stops the read: the program then keeps the last number for each number still to come. Type the digits 0-9 half-width, one number at each prompt.',
+  // The tree view's panel (the rest of its words are below).
+  treeHeading: 'The search tree',
+  treeSave: 'Save as SVG',
+  treePictureLabel: 'The tree as a picture',
+  treeTextLabel: 'The tree as text',
+};
+
+// The tree view's (tree/), which its own script takes, and page.js not.
+export const treeWords = {
+  treeEmpty: 'The tree is empty.',
+  treeTitle: (count) => `The search tree of bst's run: ${count} ${count === 1 ? 'key' : 'keys'}`,
+  treeNew: 'new',
+  treeFound: 'found',
+  treePath: 'search path',
+  treeOrder: 'in-order walk',
+  treeNode: (key, left, right, mark, order) =>
+    [
+      key,
+      left !== undefined ? `left ${left}` : null,
+      right !== undefined ? `right ${right}` : null,
+      mark === 'inserted' ? 'new' : mark === 'found' ? 'found' : null,
+      order > 0 ? `${ordinal(order)} in order` : null,
+    ]
+      .filter((part) => part !== null)
+      .join(', '),
+  treeInserted: (key, parent, side) =>
+    parent === undefined ? `inserted ${key} as the root` : `inserted ${key} under ${parent}, ${side}`,
+  treeFoundKey: (key) => `found ${key}`,
+  treeTimes: (line, times) => `${line}, ${times} times`,
 };

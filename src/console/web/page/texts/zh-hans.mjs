@@ -33,4 +33,33 @@ export default {
   gb2312Byte: (character) => `${character} 的 GB2312 编码的第一个字节`,
   otherKey: '所按的键',
   hint: '输入中含有不属于整数的字符（逗号、全角数字、全角空格等）：程序读到它就无法再读入新的数，此后每个数都沿用上一个数。请用半角数字 0-9 输入，每个提示符后输入一个数。',
+  // The tree view's panel (the rest of its words are below).
+  treeHeading: '查找树',
+  treeSave: '保存为 SVG',
+  treePictureLabel: '树的图',
+  treeTextLabel: '树的文字',
+};
+
+// The tree view's (tree/), which its own script takes, and page.js not.
+export const treeWords = {
+  treeEmpty: '树是空的。',
+  treeTitle: (count) => `bst 这次运行的查找树：${count} 个键`,
+  treeNew: '新插入',
+  treeFound: '找到',
+  treePath: '查找路径',
+  treeOrder: '中序遍历次序',
+  treeNode: (key, left, right, mark, order) =>
+    [
+      key,
+      left !== undefined ? `左 ${left}` : null,
+      right !== undefined ? `右 ${right}` : null,
+      mark === 'inserted' ? '新插入' : mark === 'found' ? '找到' : null,
+      order > 0 ? `中序第 ${order}` : null,
+    ]
+      .filter((part) => part !== null)
+      .join('，'),
+  treeInserted: (key, parent, side) =>
+    parent === undefined ? `${key} 插入为根` : `${key} 插入在 ${parent} 的${side === 'left' ? '左' : '右'}边`,
+  treeFoundKey: (key) => `找到 ${key}`,
+  treeTimes: (line, times) => `${line}（${times} 次）`,
 };

@@ -33,4 +33,33 @@ export default {
   gb2312Byte: (character) => `${character} 的 GB2312 編碼的第一個位元組`,
   otherKey: '所按的鍵',
   hint: '輸入中含有不屬於整數的字元（逗號、全形數字、全形空格等）：程式讀到它就無法再讀入新的數，此後每個數都沿用上一個數。請用半形數字 0-9 輸入，每個提示字元後輸入一個數。',
+  // The tree view's panel (the rest of its words are below).
+  treeHeading: '查找樹',
+  treeSave: '儲存為 SVG',
+  treePictureLabel: '樹的圖',
+  treeTextLabel: '樹的文字',
+};
+
+// The tree view's (tree/), which its own script takes, and page.js not.
+export const treeWords = {
+  treeEmpty: '樹是空的。',
+  treeTitle: (count) => `bst 這次執行的查找樹：${count} 個鍵`,
+  treeNew: '新插入',
+  treeFound: '找到',
+  treePath: '查找路徑',
+  treeOrder: '中序走訪次序',
+  treeNode: (key, left, right, mark, order) =>
+    [
+      key,
+      left !== undefined ? `左 ${left}` : null,
+      right !== undefined ? `右 ${right}` : null,
+      mark === 'inserted' ? '新插入' : mark === 'found' ? '找到' : null,
+      order > 0 ? `中序第 ${order}` : null,
+    ]
+      .filter((part) => part !== null)
+      .join('，'),
+  treeInserted: (key, parent, side) =>
+    parent === undefined ? `${key} 插入為根` : `${key} 插入在 ${parent} 的${side === 'left' ? '左' : '右'}邊`,
+  treeFoundKey: (key) => `找到 ${key}`,
+  treeTimes: (line, times) => `${line}（${times} 次）`,
 };
