@@ -21,7 +21,8 @@ import zhHant from './texts/zh-hant.mjs';
 
 // What index.html's script has made of the page before this: its
 // language, the reader's Chinese (Simplified or Traditional), the tag of
-// each language for lang, and the keys typed while the rest loaded.
+// each language for lang, the keys typed while the rest loaded, and the
+// first run's program, on its way.
 // Without terminal.js or bst.js the page stays 'loading', which that
 // script turns into its notice that the page did not load.
 if (typeof Terminal !== 'function' || typeof createBst !== 'function' || window.bstLoading === undefined) {
@@ -323,8 +324,15 @@ function startRun(inputFile, fileName) {
     showStatus('fromFile', fileName);
   }
   setState('running');
-  createBst({ bstPage: thisRun.hooks })
-    .then((program) => program.ccall('main', 'number', [], [], { async: true }))
+  // The first run takes the program index.html began; each later run makes
+  // its own.  The hooks are read as the program calls them.
+  const instance = window.bstLoading.program ?? createBst({});
+  window.bstLoading.program = null;
+  instance
+    .then((program) => {
+      program.bstPage = thisRun.hooks;
+      return program.ccall('main', 'number', [], [], { async: true });
+    })
     .then((exitStatus) => thisRun.finish(exitStatus))
     .catch((error) => {
       if (thisRun.current) {
