@@ -13,7 +13,7 @@
 //   read from the terminal.
 import { gb2312LeadOf } from './gb2312.mjs';
 import { LineDiscipline } from './line_discipline.mjs';
-import { followSystemSettings } from './system_settings.mjs';
+import { followSystemSettings, systemSettings } from './system_settings.mjs';
 import { keepVisibleArea } from './visible_area.mjs';
 import en from './texts/en.mjs';
 import zhHans from './texts/zh-hans.mjs';
@@ -47,8 +47,9 @@ const terminal = new Terminal({
   // The rows as text for a screen reader, and new output announced.  The
   // page's own handling of text put in (below) is right only with it on.
   screenReaderMode: true,
+  // Its colours and its cursor's blinking: the system's settings.
+  ...systemSettings(),
 });
-// Its colours and its cursor's blinking: the system's settings.
 followSystemSettings(terminal);
 const fit = new FitAddon.FitAddon();
 terminal.loadAddon(fit);
@@ -311,7 +312,10 @@ function startRun(inputFile, fileName) {
   run = new Run(inputFile);
   const thisRun = run;
   document.body.dataset.run = String(++runCount);
-  terminal.write('\x1bc');
+  // The first run's terminal is new: a reset would only cost it time.
+  if (runCount > 1) {
+    terminal.write('\x1bc');
+  }
   terminal.loadAddon(thisRun.discipline);
   if (!touchScreen) {
     terminal.focus();
