@@ -47,6 +47,10 @@ const terminal = new Terminal({
   // The rows as text for a screen reader, and new output announced.  The
   // page's own handling of text put in (below) is right only with it on.
   screenReaderMode: true,
+  // One row until the fit below gives it its rows: rows made at open (and
+  // the screen reader's) would only be made again, some 5 ms before the
+  // first prompt.
+  rows: 1,
   // Its colours and its cursor's blinking: the system's settings.
   ...systemSettings(),
 });
