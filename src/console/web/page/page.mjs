@@ -13,7 +13,7 @@
 //   read from the terminal.
 import { gb2312LeadOf } from './gb2312.mjs';
 import { LineDiscipline } from './line_discipline.mjs';
-import { followSystemSettings } from './system_settings.mjs';
+import { followSystemSettings, systemSettings } from './system_settings.mjs';
 import { keepVisibleArea } from './visible_area.mjs';
 import en from './texts/en.mjs';
 import zhHans from './texts/zh-hans.mjs';
@@ -21,7 +21,8 @@ import zhHant from './texts/zh-hant.mjs';
 
 // What index.html's script has made of the page before this: its
 // language, the reader's Chinese (Simplified or Traditional), the tag of
-// each language for lang, and the keys typed while the rest loaded.
+// each language for lang, the keys typed while the rest loaded, and the
+// first run's program, on its way.
 // Without terminal.js or bst.js the page stays 'loading', which that
 // script turns into its notice that the page did not load.
 if (typeof Terminal !== 'function' || typeof createBst !== 'function' || window.bstLoading === undefined) {
@@ -48,8 +49,13 @@ const terminal = new Terminal({
   // The rows as text for a screen reader, and new output announced.  The
   // page's own handling of text put in (below) is right only with it on.
   screenReaderMode: true,
+  // One row until the fit below gives it its rows: rows made at open (and
+  // the screen reader's) would only be made again, some 5 ms before the
+  // first prompt.
+  rows: 1,
+  // Its colours and its cursor's blinking: the system's settings.
+  ...systemSettings(),
 });
-// Its colours and its cursor's blinking: the system's settings.
 followSystemSettings(terminal);
 const fit = new FitAddon.FitAddon();
 terminal.loadAddon(fit);
@@ -336,7 +342,10 @@ function startRun(inputFile, fileName) {
   run = new Run(inputFile);
   const thisRun = run;
   document.body.dataset.run = String(++runCount);
-  terminal.write('\x1bc');
+  // The first run's terminal is new: a reset would only cost it time.
+  if (runCount > 1) {
+    terminal.write('\x1bc');
+  }
   terminal.loadAddon(thisRun.discipline);
   if (!touchScreen) {
     terminal.focus();
@@ -350,8 +359,15 @@ function startRun(inputFile, fileName) {
     showStatus('fromFile', fileName);
   }
   setState('running');
-  createBst({ bstPage: thisRun.hooks })
-    .then((program) => program.ccall('main', 'number', [], [], { async: true }))
+  // The first run takes the program index.html began; each later run makes
+  // its own.  The hooks are read as the program calls them.
+  const instance = window.bstLoading.program ?? createBst({});
+  window.bstLoading.program = null;
+  instance
+    .then((program) => {
+      program.bstPage = thisRun.hooks;
+      return program.ccall('main', 'number', [], [], { async: true });
+    })
     .then((exitStatus) => thisRun.finish(exitStatus))
     .catch((error) => {
       if (thisRun.current) {

@@ -36,18 +36,21 @@ function systemTheme() {
   return theme;
 }
 
+const forcedColours = matchMedia('(forced-colors: active)');
+// A switch between two contrast themes changes the colours alone, which
+// the browser tells through the colour scheme, if at all.
+const colourScheme = matchMedia('(prefers-color-scheme: dark)');
+const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
+
+// The terminal's options for the settings now: given to its constructor,
+// so that it is drawn once, in them, before the first prompt.
+export function systemSettings() {
+  return { theme: forcedColours.matches ? systemTheme() : {}, cursorBlink: !reducedMotion.matches };
+}
+
 export function followSystemSettings(terminal) {
-  const forcedColours = matchMedia('(forced-colors: active)');
-  // A switch between two contrast themes changes the colours alone, which
-  // the browser tells through the colour scheme, if at all.
-  const colourScheme = matchMedia('(prefers-color-scheme: dark)');
-  const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
-  const follow = () => {
-    terminal.options.theme = forcedColours.matches ? systemTheme() : {};
-    terminal.options.cursorBlink = !reducedMotion.matches;
-  };
+  const follow = () => Object.assign(terminal.options, systemSettings());
   for (const query of [forcedColours, colourScheme, reducedMotion]) {
     query.addEventListener('change', follow);
   }
-  follow();
 }
