@@ -14,6 +14,7 @@ import { join } from 'node:path';
 
 import {
   Problems,
+  endInput,
   fileUrlOf,
   launchBrowser,
   posixOutput,
@@ -54,19 +55,6 @@ async function newPage(browser, options) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   return { context, page, errors };
-}
-
-// Ends the input as a person does at a terminal: Ctrl-D at each prompt
-// until the program waits for the key.
-async function endInput(page) {
-  for (let i = 0; i < 12; ++i) {
-    await page.waitForFunction(() => ['input', 'key'].includes(document.body.dataset.state), undefined, { polling: 10 });
-    if ((await page.evaluate(() => document.body.dataset.state)) === 'key') {
-      return;
-    }
-    await page.keyboard.press('Control+D');
-    await page.waitForFunction(() => document.body.dataset.state !== 'input', undefined, { polling: 10 });
-  }
 }
 
 const problems = new Problems();

@@ -18,6 +18,7 @@ import {
   Problems,
   clipboardText,
   currentRun,
+  endInput,
   exitStatus,
   fileUrlOf,
   inputMethodText,
@@ -192,19 +193,6 @@ const atKeyWait = [
   { name: "a phone keyboard's Enter put in as text is Enter", moves: [['phone', '\n']], code: 13 },
   { name: 'Ctrl-J pressed is LF', moves: [['press', 'Control+J']], code: 10 },
 ];
-
-// Ends the input as a person does at a terminal: Ctrl-D at each prompt
-// until the program waits for the key.
-async function endInput(page) {
-  for (let i = 0; i < 12; ++i) {
-    await page.waitForFunction(() => ['input', 'key'].includes(document.body.dataset.state), undefined, { polling: 10 });
-    if ((await page.evaluate(() => document.body.dataset.state)) === 'key') {
-      return;
-    }
-    await page.keyboard.press('Control+D');
-    await page.waitForFunction(() => document.body.dataset.state !== 'input', undefined, { polling: 10 });
-  }
-}
 
 const problems = new Problems();
 const worked = await readFile(workedExample);

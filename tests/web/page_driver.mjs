@@ -287,6 +287,19 @@ export async function typeLine(page, keys) {
   await page.keyboard.press('Enter');
 }
 
+// Ends the input as a person does at a terminal: Ctrl-D at each prompt
+// until the program waits for the key.
+export async function endInput(page) {
+  for (let i = 0; i < 12; ++i) {
+    await page.waitForFunction(() => ['input', 'key'].includes(document.body.dataset.state), undefined, { polling: 10 });
+    if ((await page.evaluate(() => document.body.dataset.state)) === 'key') {
+      return;
+    }
+    await page.keyboard.press('Control+D');
+    await page.waitForFunction(() => document.body.dataset.state !== 'input', undefined, { polling: 10 });
+  }
+}
+
 // Runs the dialogue from a file given as "Input from a file"; resolves
 // once the program waits for the key.
 export async function runFromFile(page, name, bytes) {
